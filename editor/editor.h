@@ -1,0 +1,21 @@
+// Editor: the program's run sequence, its title and the settings form.
+#pragma once
+
+#include "common/short_text.h"
+#include "textscreen/text_screen.h"
+
+namespace Editor {
+
+// The result line for the console; the title first, then the settings form's outcome.
+extern ShortText ClosingMessage;
+// The Editor's screen image, allocated by ConsoleStart.
+extern ScreenBuffer MainBuffer;
+
+// The whole program: module start-up, then the run sequence; ends with status 0.
+[[noreturn]] void RunProgram();
+// Blanks MainBuffer, shows the centred title and appends it to the console transcript.
+void ShowTitle();
+// Opens the profile file, runs the form until save or abort, leaves the result line.
+void EditSettings();
+
+}  // namespace Editor

@@ -1,0 +1,31 @@
+// DOS file and directory services played by POSIX, for the terminal program and the
+// simulated PC. Same contracts as the file group of platform/platform.h:
+// 0 on success, otherwise errno (or 100/101 style numbers where DOS has no errno).
+//
+// What a game directory that came from a DOS disk expects: the backslash separates; each
+// path component matches case-insensitively when the exact spelling is absent; only regular
+// files count as files; a file with no write bit is read-only; an open file is locked
+// against a second opener; stamps are kept to the nanosecond; the current directory is
+// remembered by an open descriptor, without a length limit.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace PosixDos {
+
+uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, Platform::FileHandle& handle);
+uint16_t FileSeek(Platform::FileHandle handle, int32_t offset, uint8_t method,
+                  int32_t& position);
+uint16_t FileRead(Platform::FileHandle handle, uint8_t* buffer, uint16_t count,
+                  uint16_t& done);
+uint16_t FileWrite(Platform::FileHandle handle, const uint8_t* buffer, uint16_t count,
+                   uint16_t& done);
+uint16_t FileGetStamp(Platform::FileHandle handle, Platform::FileStamp& stamp);
+uint16_t FileSetStamp(Platform::FileHandle handle, const Platform::FileStamp& stamp);
+uint16_t FileClose(Platform::FileHandle handle);
+void RememberDirectory(Platform::DirectoryMark& mark);
+uint16_t ReturnToDirectory(const Platform::DirectoryMark& mark);
+uint16_t ChangeDirectory(const uint8_t* text, uint8_t length);
+uint16_t GetFileAttributes(const uint8_t* name, uint8_t length, uint16_t& attributes);
+
+}  // namespace PosixDos

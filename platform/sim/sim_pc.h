@@ -1,0 +1,148 @@
+// The simulated PC: the platform for tests.
+//
+// A model of what the core relies on of the PC: display memory for both text segments, the
+// BIOS video mode and column count, the cursor with its visibility bits, the border colour,
+// a scripted keyboard queue with the break key, a tone log on a virtual millisecond clock,
+// a mouse driver with its visibility counter and call log, a record of every frame written
+// to the visible screen, captured standard output (also shown at the cursor, as DOS does),
+// an allocator that can be made to refuse, injected file-service faults, and the exit status.
+//
+// The whole state lives in memory shared with forked children, so that a test can run the
+// program (which ends by EndProgram) in a child and inspect everything afterwards.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace SimPc {
+
+constexpr uint32_t kKeyCapacity = 4096;
+constexpr uint32_t kToneCapacity = 4096;
+constexpr uint32_t kMouseLogCapacity = 8192;
+constexpr uint32_t kStdoutCapacity = 16384;
+constexpr uint32_t kFrameCapacity = 16384;
+constexpr uint32_t kFaultCapacity = 8;
+
+// A keyboard queue entry: a BIOS key word, or the break key.
+constexpr uint32_t kBreakEntry = 0x10000;
+
+struct ToneEvent {
+  uint64_t time_ms;
+  uint16_t frequency_hz;  // 0: the tone stopped
+};
+
+enum MouseCall : uint8_t { kMouseReset = 'R', kMouseShow = 'S', kMouseHide = 'H' };
+
+// The file services a fault can be injected into.
+enum FileService : uint8_t {
+  kServiceOpen,
+  kServiceSeek,
+  kServiceRead,
+  kServiceWrite,
+  kServiceGetStamp,
+  kServiceSetStamp,
+  kServiceClose,
+  kServiceChangeDirectory,
+  kServiceReturnToDirectory,
+  kServiceGetAttributes,
+  kServiceCount,
+};
+
+// The `skip`+1-th call of `service` (counting from the injection) fails with `error`.
+// For reads and writes, an error of 0 means the call succeeds but transfers no byte.
+struct FileFault {
+  uint8_t service;
+  uint32_t skip;
+  uint16_t error;
+  bool armed;
+};
+
+struct Cursor {
+  uint8_t row, column, start_line, end_line;
+};
+
+struct State {
+  // Display.
+  uint8_t monochrome_memory[4000];  // segment B000h
+  uint8_t colour_memory[4000];      // segment B800h
+  uint8_t video_mode;
+  uint16_t column_count;
+  Cursor cursor;
+  uint8_t border;
+  uint32_t set_mode_calls;
+
+  // Keyboard.
+  uint32_t keys[kKeyCapacity];
+  uint32_t key_count;
+  uint32_t key_next;
+  bool break_armed;
+  bool break_flag;
+  bool keys_ran_out;
+
+  // Speaker and clock.
+  uint64_t clock_ms;
+  ToneEvent tones[kToneCapacity];
+  uint32_t tone_count;
+  uint16_t tone_frequency_hz;  // 0 when silent
+
+  // Mouse driver.
+  bool mouse_installed;
+  int16_t mouse_counter;
+  uint16_t mouse_buttons;
+  uint8_t mouse_log[kMouseLogCapacity];
+  uint32_t mouse_log_count;
+
+  // Frames: every write to the visible screen, in order (stored apart, see Frame()).
+  uint32_t frame_count;
+
+  // Standard output.
+  char stdout_text[kStdoutCapacity];
+  uint32_t stdout_length;
+
+  // Heap.
+  int32_t allocations_allowed;  // -1: no limit
+  uint32_t allocations_made;
+
+  // File faults.
+  FileFault faults[kFaultCapacity];
+  uint32_t service_calls[kServiceCount];
+
+  // The end of the program.
+  bool ended;
+  uint8_t exit_status;
+};
+
+// The state, created on first use in shared memory.
+State& Machine();
+// Powers the PC on: mode 3, 80 columns, both display memories blank (space, attribute 7),
+// cursor at row 0, column 0 with shape 6-7, border 0, no keys, no mouse driver, clock 0,
+// unlimited heap, no faults, no frames, nothing written.
+void PowerOn();
+
+// The visible display memory for the current mode.
+uint8_t* VisibleMemory();
+// Frame `index` (0 = first); nullptr past the recorded ones.
+const uint8_t* Frame(uint32_t index);
+
+// Scripting.
+void PushKeyWord(uint16_t word);
+void PushCharacter(uint8_t ch);   // a key with a character code (scan code 0 is fine)
+void PushExtended(uint8_t scan);  // a key without one: character 0, `scan`
+void PushBreak();
+void InstallMouseDriver(uint16_t buttons);
+void LimitAllocations(int32_t allowed);
+void InjectFileFault(FileService service, uint32_t skip, uint16_t error);
+
+// Text of row `row` of `image` (80 characters; character 0 reads as a space), for checks.
+void RowText(const uint8_t* image, uint8_t row, char out[81]);
+
+// How a child run ended.
+struct RunEnd {
+  bool ended;            // EndProgram was called; Machine().exit_status holds the status
+  bool returned;         // the body returned without ending the program
+  int signal_number;     // the child died of this signal (0: it did not)
+};
+// Runs `body` in a forked child sharing the machine; returns when the child is gone.
+RunEnd RunInChild(void (*body)());
+
+}  // namespace SimPc

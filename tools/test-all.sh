@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds bmedit and runs every test: the release build, the same suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the freestanding check of the core and
+# the format check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash tools/install-deps.sh
+
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+
+bash tools/check-freestanding.sh
+bash tools/check-format.sh
+echo "All tests passed."
