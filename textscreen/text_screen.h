@@ -34,8 +34,8 @@ uint16_t CellOffset(uint8_t x, uint8_t y);
 void FillScreen(ScreenBuffer image, CellAttr attribute);
 // Writes the text from (x, y) on. With `wrap` clear, characters past column 79 are dropped;
 // with it set they run on into the following rows. No write leaves the image.
-void WriteText(ScreenBuffer image, const ShortText& text, uint8_t x, uint8_t y,
-               CellAttr attribute, bool wrap);
+void WriteText(ScreenBuffer image, const ShortText& text, uint8_t x, uint8_t y, CellAttr attribute,
+               bool wrap);
 // Writes the decimal form of `value` from (x, y) on, clipped at column 79.
 void WriteNumber(ScreenBuffer image, int32_t value, uint8_t x, uint8_t y, CellAttr attribute);
 // Copies the visible screen into the image; the mouse pointer is not hidden for it.

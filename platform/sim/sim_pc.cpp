@@ -44,7 +44,9 @@ void BlankMemory(uint8_t* memory) {
   }
 }
 
-uint16_t ColumnsForMode(uint8_t mode) { return mode <= 1 || mode == 0x0D || mode == 0x13 ? 40 : 80; }
+uint16_t ColumnsForMode(uint8_t mode) {
+  return mode <= 1 || mode == 0x0D || mode == 0x13 ? 40 : 80;
+}
 
 // The BIOS teletype: writes at the cursor, CR to column 0, LF down a row, scrolling at the
 // bottom with a blank line in attribute 7.
@@ -176,8 +178,8 @@ namespace Platform {
 using SimPc::Machine;
 
 void ReadDisplayMemory(uint16_t segment, uint8_t* image) {
-  std::memcpy(image, segment == kMonochromeSegment ? Machine().monochrome_memory
-                                                   : Machine().colour_memory,
+  std::memcpy(image,
+              segment == kMonochromeSegment ? Machine().monochrome_memory : Machine().colour_memory,
               kScreenBytes);
 }
 
@@ -289,16 +291,26 @@ uint16_t MouseDriverReset(uint16_t& button_count) {
   return 0xFFFF;
 }
 
+// The text-mode pointer marks the cell under it by inverting its attribute, and gives the
+// cell back when it is taken off the screen.
 void MouseDriverShow() {
   SimPc::State& machine = Machine();
   LogMouse(SimPc::kMouseShow);
-  if (machine.mouse_installed && machine.mouse_counter < 0) ++machine.mouse_counter;
+  if (!machine.mouse_installed || machine.mouse_counter >= 0) return;
+  if (++machine.mouse_counter == 0) {
+    uint8_t& cell = SimPc::VisibleMemory()[SimPc::kPointerOffset + 1];
+    machine.mouse_saved_attribute = cell;
+    cell = static_cast<uint8_t>(cell ^ 0x77);
+  }
 }
 
 void MouseDriverHide() {
   SimPc::State& machine = Machine();
   LogMouse(SimPc::kMouseHide);
-  if (machine.mouse_installed) --machine.mouse_counter;
+  if (!machine.mouse_installed) return;
+  if (machine.mouse_counter-- == 0) {
+    SimPc::VisibleMemory()[SimPc::kPointerOffset + 1] = machine.mouse_saved_attribute;
+  }
 }
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t length) {

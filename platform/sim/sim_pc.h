@@ -31,6 +31,9 @@ struct ToneEvent {
   uint16_t frequency_hz;  // 0: the tone stopped
 };
 
+// The mouse pointer stands on column 40, row 12.
+constexpr uint32_t kPointerOffset = 2 * (80 * 12 + 40);
+
 enum MouseCall : uint8_t { kMouseReset = 'R', kMouseShow = 'S', kMouseHide = 'H' };
 
 // The file services a fault can be injected into.
@@ -89,6 +92,7 @@ struct State {
   bool mouse_installed;
   int16_t mouse_counter;
   uint16_t mouse_buttons;
+  uint8_t mouse_saved_attribute;  // of the cell under the pointer while it is shown
   uint8_t mouse_log[kMouseLogCapacity];
   uint32_t mouse_log_count;
 
@@ -138,9 +142,9 @@ void RowText(const uint8_t* image, uint8_t row, char out[81]);
 
 // How a child run ended.
 struct RunEnd {
-  bool ended;            // EndProgram was called; Machine().exit_status holds the status
-  bool returned;         // the body returned without ending the program
-  int signal_number;     // the child died of this signal (0: it did not)
+  bool ended;         // EndProgram was called; Machine().exit_status holds the status
+  bool returned;      // the body returned without ending the program
+  int signal_number;  // the child died of this signal (0: it did not)
 };
 // Runs `body` in a forked child sharing the machine; returns when the child is gone.
 RunEnd RunInChild(void (*body)());
