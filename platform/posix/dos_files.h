@@ -14,10 +14,8 @@
 namespace PosixDos {
 
 uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, Platform::FileHandle& handle);
-uint16_t FileSeek(Platform::FileHandle handle, int32_t offset, uint8_t method,
-                  int32_t& position);
-uint16_t FileRead(Platform::FileHandle handle, uint8_t* buffer, uint16_t count,
-                  uint16_t& done);
+uint16_t FileSeek(Platform::FileHandle handle, int32_t offset, uint8_t method, int32_t& position);
+uint16_t FileRead(Platform::FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done);
 uint16_t FileWrite(Platform::FileHandle handle, const uint8_t* buffer, uint16_t count,
                    uint16_t& done);
 uint16_t FileGetStamp(Platform::FileHandle handle, Platform::FileStamp& stamp);
