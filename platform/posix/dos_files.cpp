@@ -1,0 +1,218 @@
+#include "platform/posix/dos_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/dos_names.h"
+
+namespace PosixDos {
+namespace {
+
+using Platform::DirectoryMark;
+using Platform::FileHandle;
+using Platform::FileStamp;
+
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// FileStamp words: seconds (low, high), nanoseconds, and a mark that FileGetStamp filled it.
+// A stamp without the mark (the zero stamp a caller holds when it could not read one) is
+// refused by FileSetStamp, so that it never turns a file's time into 1970.
+constexpr uint32_t kStampTaken = 0x4D544D53;
+
+// DirectoryMark words: the descriptor, the mark's generation, the error of a failed remember.
+// One mark is live at a time: remembering again releases the previous descriptor, so that a
+// mark that is never returned to (a failed change of directory) does not keep it open.
+int g_mark_descriptor = -1;
+uint32_t g_mark_generation = 0;
+
+// The directory flags that allow fchdir with the fewest permissions needed.
+#if defined(O_PATH)
+constexpr int kDirectoryOpenFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#elif defined(O_SEARCH)
+constexpr int kDirectoryOpenFlags = O_SEARCH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+timespec ModificationTime(const struct stat& status) {
+#if defined(__APPLE__)
+  return status.st_mtimespec;
+#else
+  return status.st_mtim;
+#endif
+}
+
+uint16_t ErrorNumber() { return static_cast<uint16_t>(errno); }
+
+// The file is "found" only as a regular file that carries a write bit for someone; a
+// directory, FIFO, socket or device is no data file, and no write bit means read-only.
+uint16_t CheckDataFile(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return ENOENT;
+  if ((status.st_mode & kAnyWriteBit) == 0) return EACCES;
+  return 0;
+}
+
+uint16_t Refuse(int descriptor, uint16_t error) {
+  close(descriptor);
+  return error;
+}
+
+}  // namespace
+
+uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
+  char resolved[kResolvedCapacity];
+  uint16_t error = ResolveName(path, length, resolved);
+  if (error != 0) return error;
+  // Checked before the open, so that a device or FIFO is never opened at all.
+  struct stat status;
+  if (stat(resolved, &status) != 0) return ErrorNumber();
+  error = CheckDataFile(status);
+  if (error != 0) return error;
+
+  int descriptor;
+  do {
+    descriptor = open(resolved, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return ErrorNumber();
+  // Checked again on what was opened, in case the entry changed in between.
+  struct stat opened;
+  if (fstat(descriptor, &opened) != 0) return Refuse(descriptor, ErrorNumber());
+  error = CheckDataFile(opened);
+  if (error != 0) return Refuse(descriptor, error);
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return Refuse(descriptor, ErrorNumber());
+  }
+  // Sharing: a file that another program holds is refused, never waited for.
+  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) return Refuse(descriptor, ErrorNumber());
+  handle.value = descriptor;
+  return 0;
+}
+
+uint16_t FileSeek(FileHandle handle, int32_t offset, uint8_t method, int32_t& position) {
+  constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (method >= sizeof kWhence / sizeof kWhence[0]) return EINVAL;
+  const off_t moved = lseek(handle.value, offset, kWhence[method]);
+  if (moved < 0) return ErrorNumber();
+  if (moved > INT32_MAX) return EOVERFLOW;
+  position = static_cast<int32_t>(moved);
+  return 0;
+}
+
+uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  while (done < count) {
+    const ssize_t got = read(handle.value, buffer + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return ErrorNumber();
+    if (got == 0) break;  // the end of the file
+    done = static_cast<uint16_t>(done + got);
+  }
+  return 0;
+}
+
+uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  while (done < count) {
+    const ssize_t put = write(handle.value, buffer + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk is no failure of the service: DOS reports it as a short count.
+    if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
+    if (put < 0) return ErrorNumber();
+    if (put == 0) break;
+    done = static_cast<uint16_t>(done + put);
+  }
+  return 0;
+}
+
+uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp) {
+  struct stat status;
+  if (fstat(handle.value, &status) != 0) return ErrorNumber();
+  const timespec time = ModificationTime(status);
+  const uint64_t seconds = static_cast<uint64_t>(time.tv_sec);
+  stamp.words[0] = static_cast<uint32_t>(seconds);
+  stamp.words[1] = static_cast<uint32_t>(seconds >> 32);
+  stamp.words[2] = static_cast<uint32_t>(time.tv_nsec);
+  stamp.words[3] = kStampTaken;
+  return 0;
+}
+
+uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
+  if (stamp.words[3] != kStampTaken) return EINVAL;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
+  times[1].tv_sec =
+      static_cast<time_t>(static_cast<uint64_t>(stamp.words[1]) << 32 | stamp.words[0]);
+  times[1].tv_nsec = static_cast<long>(stamp.words[2]);
+  if (futimens(handle.value, times) != 0) return ErrorNumber();
+  return 0;
+}
+
+uint16_t FileClose(FileHandle handle) {
+  // The bytes and the stamp set just before reach the disk before the file is let go; the
+  // close happens (and releases the lock) whether or not that worked.
+  int flush_result;
+  do {
+    flush_result = fsync(handle.value);
+  } while (flush_result != 0 && errno == EINTR);
+  const uint16_t flush_error = flush_result != 0 ? ErrorNumber() : 0;
+  // No retry on EINTR: the descriptor is gone either way.
+  const uint16_t close_error = close(handle.value) != 0 ? ErrorNumber() : 0;
+  return flush_error != 0 ? flush_error : close_error;
+}
+
+void RememberDirectory(DirectoryMark& mark) {
+  if (g_mark_descriptor >= 0) close(g_mark_descriptor);
+  ++g_mark_generation;
+  g_mark_descriptor = open(".", kDirectoryOpenFlags);
+  memset(&mark, 0, sizeof mark);
+  mark.words[0] = static_cast<uint32_t>(g_mark_descriptor);
+  mark.words[1] = g_mark_generation;
+  mark.words[2] = g_mark_descriptor < 0 ? ErrorNumber() : 0;
+}
+
+uint16_t ReturnToDirectory(const DirectoryMark& mark) {
+  if (mark.words[2] != 0) return static_cast<uint16_t>(mark.words[2]);
+  const bool live = g_mark_descriptor >= 0 && mark.words[1] == g_mark_generation &&
+                    mark.words[0] == static_cast<uint32_t>(g_mark_descriptor);
+  if (!live) return EBADF;
+  if (fchdir(g_mark_descriptor) != 0) return ErrorNumber();
+  return 0;
+}
+
+uint16_t ChangeDirectory(const uint8_t* text, uint8_t length) {
+  if (length == 0) return 0;
+  char resolved[kResolvedCapacity];
+  const uint16_t error = ResolveName(text, length, resolved);
+  if (error != 0) return error;
+  if (chdir(resolved) != 0) return ErrorNumber();
+  return 0;
+}
+
+uint16_t GetFileAttributes(const uint8_t* name, uint8_t length, uint16_t& attributes) {
+  char resolved[kResolvedCapacity];
+  const uint16_t error = ResolveName(name, length, resolved);
+  if (error != 0) return error;
+  struct stat status;
+  if (stat(resolved, &status) != 0) return ErrorNumber();
+  constexpr uint16_t kAttributeReadOnly = 0x01;
+  constexpr uint16_t kAttributeArchive = 0x20;
+  if (S_ISDIR(status.st_mode)) {
+    attributes = Platform::kAttributeDirectory;
+  } else if (S_ISREG(status.st_mode)) {
+    attributes = kAttributeArchive;
+    if ((status.st_mode & kAnyWriteBit) == 0) attributes |= kAttributeReadOnly;
+  } else {
+    return ENOENT;  // a FIFO, socket or device is neither file nor directory
+  }
+  return 0;
+}
+
+}  // namespace PosixDos
