@@ -1,0 +1,203 @@
+// The settings form: the help panel, the eight settings and the limits panel, and the loop
+// that hands each setting to the numeric field until the user saves or aborts.
+#include "datafile/data_file.h"
+#include "editor/editor.h"
+#include "editor/save_record.h"
+#include "editor/settings_form.h"
+#include "numfield/num_field.h"
+#include "textscreen/text_screen.h"
+
+namespace Editor {
+namespace {
+
+// A text kept in the program image as a pointer and length, copied into a ShortText to draw.
+struct FixedText {
+  const char* chars;
+  uint8_t length;
+};
+
+template <size_t N>
+constexpr FixedText Fixed(const char (&literal)[N]) {
+  static_assert(N >= 1 && N - 1 <= 255, "a text holds at most 255 characters");
+  return FixedText{literal, static_cast<uint8_t>(N - 1)};
+}
+
+ShortText ToShortText(FixedText fixed) {
+  ShortText text;
+  text.length = fixed.length;
+  for (uint8_t i = 0; i < fixed.length; ++i) text.chars[i] = static_cast<uint8_t>(fixed.chars[i]);
+  return text;
+}
+
+// One row of the form. The "Game Max" figures in the labels are text only; the limits that
+// the field enforces are `lower` and `upper`.
+struct SettingField {
+  FixedText label;  // drawn at column 0
+  uint8_t row;
+  uint8_t value_column;
+  uint8_t width;
+  int32_t lower;
+  int32_t upper;
+};
+
+constexpr SettingField kSettingFields[kSettingCount] = {
+    {Fixed("Mission   :"), 4, 12, 2, 2, 19},
+    {Fixed("Nukes     :"), 5, 12, 2, 0, 21},
+    {Fixed("Shield Level (Game Max  4) :"), 9, 29, 3, 0, 255},
+    {Fixed("Gun Power Up (Game Max 19) :"), 10, 29, 3, 0, 255},
+    {Fixed("Speed Up     (Game Max 19) :"), 11, 29, 3, 0, 255},
+    {Fixed("Rapid Fire   (Game Max 19) :"), 12, 29, 3, 0, 255},
+    {Fixed("Spread Shot  (Game Max  4) :"), 13, 29, 3, 0, 255},
+    {Fixed("Mega Laser Parts           :"), 14, 29, 1, 0, 3},
+};
+
+constexpr bool LabelsEndBeforeTheirValues() {
+  for (const SettingField& field : kSettingFields) {
+    if (field.label.length >= field.value_column) return false;
+    if (unsigned{field.value_column} + field.width > TextScreen::kColumns) return false;
+  }
+  return true;
+}
+static_assert(LabelsEndBeforeTheirValues(), "a label or value runs into the next cell group");
+
+struct PanelText {
+  uint8_t column;
+  uint8_t row;
+  CellAttr attribute;
+  FixedText text;
+};
+
+constexpr CellAttr kHeadingAttr = 8;     // dark grey on black
+constexpr CellAttr kCommandAttr = 11;    // light cyan on black
+constexpr CellAttr kLimitLabelAttr = 9;  // light blue on black
+
+// Code page 437 codes 24 and 25 are the up and down arrows.
+constexpr PanelText kHelpPanel[] = {
+    {56, 2, kHeadingAttr, Fixed("Commands")},
+    {44, 3, kCommandAttr, Fixed("Esc      Quit and save Settings")},
+    {44, 4, kCommandAttr, Fixed("  \x18      Move to previous Setting")},
+    {44, 5, kCommandAttr, Fixed("  \x19      Move to next Setting")},
+    {44, 6, kCommandAttr, Fixed("Enter    Move to next Setting")},
+    {44, 7, kCommandAttr, Fixed("Tab      Move to next Setting")},
+    {44, 8, kCommandAttr, Fixed("Ctrl-C   Abort Changes and Quit")},
+    {46, 10, kLimitLabelAttr, Fixed("Lower Limit  =")},
+    {46, 11, kLimitLabelAttr, Fixed("Higher Limit =")},
+};
+static_assert(sizeof kHelpPanel / sizeof kHelpPanel[0] == 9, "the help panel has nine texts");
+static_assert(kHelpPanel[2].text.length == 33 && kHelpPanel[3].text.length == 29,
+              "the arrow lines keep their widths");
+
+constexpr CellAttr kLabelAttr = 15;       // white on black
+constexpr uint8_t kValueForeground = 15;  // white
+constexpr uint8_t kValueBackground = 1;   // on blue
+constexpr uint8_t kValueFill = 177;       // the shaded block
+constexpr CellAttr kLimitValueAttr = 4;   // red on black
+constexpr CellAttr kLimitClearAttr = 7;   // light grey on black
+constexpr uint8_t kLimitColumn = 61;
+constexpr uint8_t kLowerLimitRow = 10;
+constexpr uint8_t kHigherLimitRow = 11;
+constexpr FixedText kLimitBlank = Fixed("     ");
+
+constexpr FixedText kProfilePath = Fixed("userdata\\users.dat");
+constexpr FixedText kSavedMessage = Fixed("SaveGame successfully updated, enjoy!");
+constexpr FixedText kAbortedMessage = Fixed("Changes were aborted...");
+
+// The result line for each way the profile file can fail to open, after the quoted path.
+struct OpenFailure {
+  DataFile::OpenResult result;
+  FixedText reason;
+};
+constexpr OpenFailure kOpenFailures[] = {
+    {DataFile::kNotFound, Fixed(" not found, aborting...")},
+    {DataFile::kCannotOpen, Fixed(" can't be opened for Read/Write...")},
+};
+
+void ReportOpenFailure(DataFile::OpenResult result) {
+  for (const OpenFailure& failure : kOpenFailures) {
+    if (failure.result != result) continue;
+    ClosingMessage.length = 0;
+    Text::AppendChar(ClosingMessage, '"');
+    Text::Append(ClosingMessage, ToShortText(kProfilePath));
+    Text::AppendChar(ClosingMessage, '"');
+    Text::Append(ClosingMessage, ToShortText(failure.reason));
+  }
+}
+
+void DrawHelpPanel() {
+  for (const PanelText& line : kHelpPanel) {
+    TextScreen::WriteText(MainBuffer, ToShortText(line.text), line.column, line.row, line.attribute,
+                          false);
+  }
+}
+
+void DrawForm(const SettingValues& settings) {
+  const CellAttr value_attr = TextScreen::MakeAttr(kValueForeground, kValueBackground);
+  for (uint8_t i = 0; i < kSettingCount; ++i) {
+    const SettingField& field = kSettingFields[i];
+    TextScreen::WriteText(MainBuffer, ToShortText(field.label), 0, field.row, kLabelAttr, false);
+    TextScreen::WriteNumber(MainBuffer, settings.values[i], field.value_column, field.row,
+                            value_attr);
+  }
+  TextScreen::PresentScreen(MainBuffer);
+}
+
+// The field index after leaving a field with `exit_code`; Up from the first field goes to the
+// last and Down from the last to the first. Page keys edit the same field again.
+uint8_t NextFieldIndex(uint8_t index, uint8_t exit_code) {
+  if (exit_code == NumField::kPrev)
+    return index > 1 ? static_cast<uint8_t>(index - 1) : kSettingCount;
+  if (exit_code == NumField::kNext)
+    return index < kSettingCount ? static_cast<uint8_t>(index + 1) : 1;
+  return index;
+}
+
+// Edits the settings field by field; true when the user saved, false when the user aborted.
+bool RunEditLoop(SettingValues& settings) {
+  uint8_t index = 1;
+  uint8_t exit_code = NumField::kEditing;
+  for (;;) {
+    if (exit_code == NumField::kSaveQuit) return true;
+    if (exit_code == NumField::kAbort) return false;
+    index = NextFieldIndex(index, exit_code);
+    const SettingField& field = kSettingFields[index - 1];
+    ShowLimits(static_cast<uint8_t>(field.lower), static_cast<uint8_t>(field.upper));
+    NumField::EditNumber(settings.values[index - 1], field.width, field.value_column, field.row,
+                         kValueForeground, kValueBackground, kValueFill, exit_code, field.lower,
+                         field.upper);
+  }
+}
+
+}  // namespace
+
+void ShowLimits(uint8_t lower, uint8_t upper) {
+  TextScreen::CaptureScreen(MainBuffer);
+  const ShortText blank = ToShortText(kLimitBlank);
+  TextScreen::WriteText(MainBuffer, blank, kLimitColumn, kLowerLimitRow, kLimitClearAttr, false);
+  TextScreen::WriteText(MainBuffer, blank, kLimitColumn, kHigherLimitRow, kLimitClearAttr, false);
+  TextScreen::WriteNumber(MainBuffer, lower, kLimitColumn, kLowerLimitRow, kLimitValueAttr);
+  TextScreen::WriteNumber(MainBuffer, upper, kLimitColumn, kHigherLimitRow, kLimitValueAttr);
+  TextScreen::PresentScreen(MainBuffer);
+}
+
+void EditSettings() {
+  const DataFile::OpenResult opened = DataFile::OpenDataFile(ToShortText(kProfilePath), 0);
+  if (opened != DataFile::kOk) {
+    ReportOpenFailure(opened);
+    return;
+  }
+
+  DrawHelpPanel();
+  SettingValues settings;
+  LoadSettings(settings);
+  DrawForm(settings);
+
+  if (RunEditLoop(settings)) {
+    StoreSettings(settings);
+    ClosingMessage = ToShortText(kSavedMessage);
+  } else {
+    ClosingMessage = ToShortText(kAbortedMessage);
+  }
+  DataFile::CloseDataFile();
+}
+
+}  // namespace Editor

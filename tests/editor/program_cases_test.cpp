@@ -1,0 +1,216 @@
+// The whole program on the simulated PC, case by case from the case table: each case runs
+// in a fresh game directory with its keys typed ahead, once up to every "waiting" moment
+// (the run stops when the program asks for a key the script does not have) and once to the
+// end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "platform/sim/sim_pc.h"
+#include "tests/support/case_table.h"
+
+namespace {
+
+using CaseTable::Case;
+using CaseTable::Check;
+using CaseTable::CheckKind;
+using CaseTable::Checkpoint;
+using CaseTable::Moment;
+
+constexpr const char* kCaseFile = BMEDIT_SOURCE_DIR "/tests/cases/program_cases.txt";
+
+const CaseTable::LoadResult& Loaded() {
+  static const CaseTable::LoadResult result = CaseTable::LoadCaseFile(kCaseFile);
+  return result;
+}
+
+std::string TrimmedEnd(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+// A cell's character as the checks read it: character 0 shows as a blank.
+char CellChar(const uint8_t* image, int row, int column) {
+  const uint8_t ch = image[(row * 80 + column) * 2];
+  return static_cast<char>(ch == 0 ? ' ' : ch);
+}
+
+std::string RowOf(const uint8_t* image, int row) {
+  std::string text;
+  for (int column = 0; column < 80; ++column) text += CellChar(image, row, column);
+  return text;
+}
+
+std::vector<CaseTable::ToneEntry> ToneLog() {
+  const SimPc::State& machine = SimPc::Machine();
+  std::vector<CaseTable::ToneEntry> log;
+  for (uint32_t i = 0; i < machine.tone_count; ++i) {
+    log.push_back(CaseTable::ToneEntry{machine.tones[i].time_ms, machine.tones[i].frequency_hz});
+  }
+  return log;
+}
+
+std::string ToneText(const std::vector<CaseTable::ToneEntry>& tones) {
+  std::string text;
+  for (const CaseTable::ToneEntry& tone : tones) {
+    text += " " + std::to_string(tone.time_ms) + ":" + std::to_string(tone.frequency_hz);
+  }
+  return text.empty() ? " (none)" : text;
+}
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 16 == 0) text += "\n  " + std::to_string(i) + ":";
+    text += ' ';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 15];
+  }
+  return text;
+}
+
+void RunCheck(const Case& game_case, const Check& check, const std::string& game_directory) {
+  SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check.line));
+  const SimPc::State& machine = SimPc::Machine();
+  const uint8_t* screen = SimPc::VisibleMemory();
+  switch (check.kind) {
+    case CheckKind::kRow:
+      EXPECT_EQ(CaseTable::Printable(TrimmedEnd(RowOf(screen, check.row))),
+                CaseTable::Printable(TrimmedEnd(check.text)))
+          << "row " << check.row;
+      break;
+    case CheckKind::kText:
+      EXPECT_EQ(
+          CaseTable::Printable(RowOf(screen, check.row)
+                                   .substr(static_cast<size_t>(check.column), check.text.size())),
+          CaseTable::Printable(check.text))
+          << "row " << check.row << " from column " << check.column;
+      break;
+    case CheckKind::kAttr:
+      for (int column = check.column; column <= check.last_column; ++column) {
+        EXPECT_EQ(int{screen[(check.row * 80 + column) * 2 + 1]}, int{check.attribute})
+            << "attribute at row " << check.row << ", column " << column;
+      }
+      break;
+    case CheckKind::kCursor:
+      EXPECT_EQ(int{machine.cursor.row}, check.first) << "cursor row";
+      EXPECT_EQ(int{machine.cursor.column}, check.second) << "cursor column";
+      break;
+    case CheckKind::kShape:
+      EXPECT_EQ(int{machine.cursor.start_line}, check.first) << "cursor start line";
+      EXPECT_EQ(int{machine.cursor.end_line}, check.second) << "cursor end line";
+      break;
+    case CheckKind::kBeeps: {
+      int beeps = 0;
+      for (const CaseTable::ToneEntry& tone : ToneLog()) beeps += tone.frequency_hz == 400;
+      EXPECT_EQ(beeps, check.count) << "beeps; tone log:" << ToneText(ToneLog());
+      break;
+    }
+    case CheckKind::kTones:
+      EXPECT_EQ(ToneText(ToneLog()), ToneText(check.tones)) << "tone log";
+      break;
+    case CheckKind::kExit:
+      EXPECT_EQ(int{machine.exit_status}, check.count) << "exit status";
+      break;
+    case CheckKind::kBytes: {
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(CaseTable::ReadProfile(game_directory, bytes)) << "the profile file is gone";
+      EXPECT_EQ(HexBytes(bytes), HexBytes(CaseTable::ExpectedBytes(game_case, check)))
+          << "profile file bytes";
+      break;
+    }
+    case CheckKind::kStamp:
+      EXPECT_EQ(CaseTable::CheckStampKept(game_directory), "");
+      break;
+    case CheckKind::kStdout:
+      EXPECT_EQ(CaseTable::Printable(std::string(machine.stdout_text, machine.stdout_length)),
+                CaseTable::Printable(check.text))
+          << "standard output";
+      break;
+  }
+}
+
+// Powers the PC on with the case's DOS screen and the first `key_count` keys typed ahead.
+void PrepareMachine(const Case& game_case, size_t key_count) {
+  SimPc::PowerOn();
+  uint8_t* screen = SimPc::VisibleMemory();
+  for (int row = 0; row < 25 && game_case.dos_screen_given; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      screen[(row * 80 + column) * 2] = static_cast<uint8_t>(
+          game_case.dos_rows[static_cast<size_t>(row)][static_cast<size_t>(column)]);
+    }
+  }
+  SimPc::Machine().cursor.row = static_cast<uint8_t>(game_case.dos_cursor_row);
+  SimPc::Machine().cursor.column = static_cast<uint8_t>(game_case.dos_cursor_column);
+  for (size_t i = 0; i < key_count; ++i) {
+    const CaseTable::Key& key = game_case.keys[i];
+    if (key.is_break) {
+      SimPc::PushBreak();
+    } else {
+      SimPc::PushKeyWord(key.key_word);
+    }
+  }
+}
+
+// Runs the program in `game_directory` as its current directory.
+SimPc::RunEnd RunProgramIn(const std::string& game_directory) {
+  char previous[4096];
+  EXPECT_NE(getcwd(previous, sizeof previous), nullptr);
+  EXPECT_EQ(chdir(game_directory.c_str()), 0);
+  const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
+  EXPECT_EQ(chdir(previous), 0);
+  return end;
+}
+
+void RunCheckpoint(const Case& game_case, const Checkpoint& checkpoint) {
+  SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) + ": " +
+               (checkpoint.moment == Moment::kEnded ? "ended" : "waiting") + " after " +
+               std::to_string(checkpoint.key_count) + " keys");
+  const std::string game_directory = CaseTable::MakeScratchDirectory();
+  ASSERT_FALSE(game_directory.empty()) << "no scratch directory";
+  const std::string built = CaseTable::BuildGameDirectory(game_case, game_directory);
+  ASSERT_EQ(built, "");
+  PrepareMachine(game_case, checkpoint.key_count);
+
+  const SimPc::RunEnd end = RunProgramIn(game_directory);
+  const SimPc::State& machine = SimPc::Machine();
+  EXPECT_EQ(end.signal_number, 0) << "the program crashed";
+  EXPECT_FALSE(end.returned) << "the program returned without ending";
+  EXPECT_EQ(machine.key_next, machine.key_count) << "keys left unread";
+  if (checkpoint.moment == Moment::kWaiting) {
+    EXPECT_FALSE(machine.ended) << "the program ended instead of waiting for a key";
+    EXPECT_TRUE(machine.keys_ran_out) << "the program did not ask for another key";
+  } else {
+    EXPECT_TRUE(machine.ended) << "the program did not end; it waits for a key";
+  }
+  for (const Check& check : checkpoint.checks) RunCheck(game_case, check, game_directory);
+  CaseTable::RemoveDirectoryTree(game_directory);
+}
+
+class ProgramCase : public testing::TestWithParam<size_t> {};
+
+TEST_P(ProgramCase, RunsAsTheCaseTableSays) {
+  const Case& game_case = Loaded().cases[GetParam()];
+  SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(game_case.line) + ": case " +
+               game_case.name + (game_case.about.empty() ? "" : " (" + game_case.about + ")"));
+  for (const Checkpoint& checkpoint : game_case.checkpoints) RunCheckpoint(game_case, checkpoint);
+}
+
+std::string CaseTestName(const testing::TestParamInfo<size_t>& info) {
+  std::string name = Loaded().cases[info.param].name;
+  for (char& ch : name) {
+    if (ch == '-') ch = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramCase, testing::Range(size_t{0}, Loaded().cases.size()),
+                         CaseTestName);
+
+TEST(ProgramCaseFile, IsReadWithoutError) { EXPECT_EQ(Loaded().error, ""); }
+
+}  // namespace

@@ -1,0 +1,679 @@
+#include "tests/support/case_table.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace CaseTable {
+namespace {
+
+// ---- Key names -------------------------------------------------------------------------------
+
+struct NamedKey {
+  const char* name;
+  uint16_t key_word;  // scan code << 8 | character code, as INT 16h function 00h returns it
+};
+
+// Keys with a name of their own. Letters, digits, Ctrl- and Alt-letters, Code-n and Scan-n
+// are formed in LookUpKey.
+constexpr NamedKey kNamedKeys[] = {
+    {"Esc", 0x011B},       {"Minus", 0x0C2D},      {"Plus", 0x0D2B},     {"Backspace", 0x0E08},
+    {"Tab", 0x0F09},       {"Enter", 0x1C0D},      {"Comma", 0x332C},    {"Period", 0x342E},
+    {"Slash", 0x352F},     {"Space", 0x3920},      {"F1", 0x3B00},       {"F2", 0x3C00},
+    {"F3", 0x3D00},        {"F4", 0x3E00},         {"F5", 0x3F00},       {"F6", 0x4000},
+    {"F7", 0x4100},        {"F8", 0x4200},         {"F9", 0x4300},       {"F10", 0x4400},
+    {"F11", 0x8500},       {"F12", 0x8600},        {"Home", 0x4700},     {"Up", 0x4800},
+    {"PgUp", 0x4900},      {"Left", 0x4B00},       {"Right", 0x4D00},    {"End", 0x4F00},
+    {"Down", 0x5000},      {"PgDn", 0x5100},       {"Ins", 0x5200},      {"Del", 0x5300},
+    {"Ctrl-Left", 0x7300}, {"Ctrl-Right", 0x7400}, {"Ctrl-End", 0x7500}, {"Ctrl-PgDn", 0x7600},
+    {"Ctrl-Home", 0x7700}, {"Ctrl-PgUp", 0x8400},
+};
+
+// Scan codes of the letter keys A to Z on the US layout.
+constexpr uint8_t kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                          0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                          0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+uint16_t KeyWord(uint8_t scan, uint8_t character) {
+  return static_cast<uint16_t>(scan << 8 | character);
+}
+
+bool ParseNumber(const std::string& text, long minimum, long maximum, long& value) {
+  if (text.empty() || text.size() > 12) return false;
+  size_t start = text[0] == '-' ? 1 : 0;
+  if (start == text.size()) return false;
+  for (size_t i = start; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  value = std::strtol(text.c_str(), nullptr, 10);
+  return value >= minimum && value <= maximum;
+}
+
+bool ParseHexByte(const std::string& text, uint8_t& value) {
+  if (text.size() != 2) return false;
+  unsigned result = 0;
+  for (char ch : text) {
+    result <<= 4;
+    if (ch >= '0' && ch <= '9') {
+      result |= static_cast<unsigned>(ch - '0');
+    } else if (ch >= 'a' && ch <= 'f') {
+      result |= static_cast<unsigned>(ch - 'a' + 10);
+    } else if (ch >= 'A' && ch <= 'F') {
+      result |= static_cast<unsigned>(ch - 'A' + 10);
+    } else {
+      return false;
+    }
+  }
+  value = static_cast<uint8_t>(result);
+  return true;
+}
+
+bool StartsWith(const std::string& text, const char* prefix, std::string& rest) {
+  const size_t length = std::strlen(prefix);
+  if (text.compare(0, length, prefix) != 0) return false;
+  rest = text.substr(length);
+  return true;
+}
+
+// ---- Lines and words -------------------------------------------------------------------------
+
+struct Word {
+  std::string value;
+  bool quoted = false;
+};
+
+// Splits a line at blanks; "..." is one word with \" \\ and \xNN decoded.
+bool SplitWords(const std::string& line, std::vector<Word>& words, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    Word word;
+    if (line[i] != '"') {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') word.value += line[i++];
+      words.push_back(word);
+      continue;
+    }
+    word.quoted = true;
+    ++i;
+    bool closed = false;
+    while (i < line.size()) {
+      const char ch = line[i++];
+      if (ch == '"') {
+        closed = true;
+        break;
+      }
+      if (ch != '\\') {
+        word.value += ch;
+        continue;
+      }
+      if (i >= line.size()) break;
+      const char escaped = line[i++];
+      if (escaped == '"' || escaped == '\\') {
+        word.value += escaped;
+      } else if (escaped == 'x' && i + 2 <= line.size()) {
+        uint8_t byte = 0;
+        if (!ParseHexByte(line.substr(i, 2), byte)) {
+          error = "bad \\x escape";
+          return false;
+        }
+        word.value += static_cast<char>(byte);
+        i += 2;
+      } else {
+        error = "unknown escape in a quoted text";
+        return false;
+      }
+    }
+    if (!closed) {
+      error = "unclosed quoted text";
+      return false;
+    }
+    words.push_back(word);
+  }
+  return true;
+}
+
+// ---- The parser ------------------------------------------------------------------------------
+
+class Parser {
+ public:
+  explicit Parser(const std::string& origin) : origin_(origin) {}
+
+  bool ParseLine(const std::string& raw_line, int line_number);
+  bool Finish();
+  std::vector<Case>& cases() { return cases_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Fail(const std::string& what) {
+    error_ = origin_ + ":" + std::to_string(line_ + 0) + ": " + what;
+    return false;
+  }
+  bool Number(const Word& word, long minimum, long maximum, long& value, const char* what) {
+    if (word.quoted || !ParseNumber(word.value, minimum, maximum, value)) {
+      return Fail(std::string("expected ") + what + ", got \"" + word.value + "\"");
+    }
+    return true;
+  }
+  bool FinishCase();
+  bool SetUpLine(const std::vector<Word>& words);
+  bool ProfileLine(const std::vector<Word>& words);
+  bool PokeLine(const std::vector<Word>& words);
+  bool KeysLine(const std::vector<Word>& words);
+  bool CheckLine(const std::vector<Word>& words);
+  bool ByteChanges(const std::vector<Word>& words, std::vector<ByteChange>& changes);
+
+  std::string origin_;
+  std::string error_;
+  int line_ = 0;
+  std::vector<Case> cases_;
+  Case* current_ = nullptr;
+  bool profile_given_ = false;
+  bool script_started_ = false;
+};
+
+bool Parser::ParseLine(const std::string& raw_line, int line_number) {
+  line_ = line_number;
+  std::string line = raw_line;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#') return true;
+  std::vector<Word> words;
+  std::string split_error;
+  if (!SplitWords(line, words, split_error)) return Fail(split_error);
+  const std::string& verb = words[0].value;
+
+  if (verb == "case") {
+    if (current_ != nullptr && !FinishCase()) return false;
+    if (words.size() != 2 || words[1].value.empty()) return Fail("case needs one name");
+    for (char ch : words[1].value) {
+      if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-')) {
+        return Fail("case names use a-z, 0-9 and -");
+      }
+    }
+    for (const Case& other : cases_) {
+      if (other.name == words[1].value) return Fail("case " + other.name + " appears twice");
+    }
+    cases_.emplace_back();
+    current_ = &cases_.back();
+    current_->name = words[1].value;
+    current_->line = line_;
+    current_->dos_rows.assign(25, std::string(80, ' '));
+    profile_given_ = false;
+    script_started_ = false;
+    return true;
+  }
+  if (current_ == nullptr) return Fail("\"" + verb + "\" before the first case");
+  if (verb == "about") {
+    current_->about = line.substr(line.find("about") + 5);
+    const size_t text_start = current_->about.find_first_not_of(" \t");
+    current_->about = text_start == std::string::npos ? "" : current_->about.substr(text_start);
+    return true;
+  }
+  if (verb == "profile" || verb == "poke" || verb == "dos-row" || verb == "dos-cursor") {
+    if (script_started_) return Fail(verb + " belongs before the first keys line");
+    return SetUpLine(words);
+  }
+  if (!current_->checkpoints.empty() && current_->checkpoints.back().moment == Moment::kEnded &&
+      verb != "case") {
+    if (verb == "keys" || verb == "waiting" || verb == "ended") {
+      return Fail("nothing but checks may follow \"ended\"");
+    }
+  }
+  if (verb == "keys") {
+    if (!profile_given_) return Fail("a profile line must come before the keys");
+    script_started_ = true;
+    return KeysLine(words);
+  }
+  if (verb == "waiting" || verb == "ended") {
+    if (!profile_given_) return Fail("a profile line must come before " + verb);
+    if (words.size() != 1) return Fail(verb + " takes nothing");
+    script_started_ = true;
+    Checkpoint checkpoint;
+    checkpoint.moment = verb == "ended" ? Moment::kEnded : Moment::kWaiting;
+    checkpoint.key_count = current_->keys.size();
+    checkpoint.line = line_;
+    current_->checkpoints.push_back(checkpoint);
+    return true;
+  }
+  if (current_->checkpoints.empty()) {
+    return Fail("\"" + verb + "\" is no set-up line; checks follow \"waiting\" or \"ended\"");
+  }
+  return CheckLine(words);
+}
+
+bool Parser::SetUpLine(const std::vector<Word>& words) {
+  const std::string& verb = words[0].value;
+  if (verb == "profile") return ProfileLine(words);
+  if (verb == "poke") return PokeLine(words);
+  if (verb == "dos-row") {
+    long row = 0;
+    if (words.size() != 3 || !words[2].quoted) return Fail("dos-row <row> \"<text>\"");
+    if (!Number(words[1], 0, 24, row, "a row 0 to 24")) return false;
+    if (words[2].value.size() > 80) return Fail("a row holds 80 characters");
+    std::string& target = current_->dos_rows[static_cast<size_t>(row)];
+    target.replace(0, words[2].value.size(), words[2].value);
+    current_->dos_screen_given = true;
+    return true;
+  }
+  long row = 0, column = 0;
+  if (words.size() != 3) return Fail("dos-cursor <row> <column>");
+  if (!Number(words[1], 0, 24, row, "a row 0 to 24")) return false;
+  if (!Number(words[2], 0, 79, column, "a column 0 to 79")) return false;
+  current_->dos_cursor_row = static_cast<int>(row);
+  current_->dos_cursor_column = static_cast<int>(column);
+  return true;
+}
+
+bool Parser::ProfileLine(const std::vector<Word>& words) {
+  if (profile_given_) return Fail("a case has one profile line");
+  if (words.size() < 2) return Fail("profile needs a kind");
+  profile_given_ = true;
+  Profile& profile = current_->profile;
+  const std::string& kind = words[1].value;
+  struct KindName {
+    const char* name;
+    ProfileKind kind;
+  };
+  static constexpr KindName kKinds[] = {
+      {"missing", ProfileKind::kMissing},
+      {"no-userdata", ProfileKind::kNoUserdata},
+      {"directory", ProfileKind::kDirectory},
+      {"userdata-file", ProfileKind::kUserdataIsFile},
+  };
+  for (const KindName& entry : kKinds) {
+    if (kind != entry.name) continue;
+    if (words.size() != 2) return Fail("profile " + kind + " takes nothing more");
+    profile.kind = entry.kind;
+    return true;
+  }
+  if (kind != "file") return Fail("unknown profile kind \"" + kind + "\"");
+  profile.kind = ProfileKind::kFile;
+  long size = -1;
+  std::string fill = "00";
+  for (size_t i = 2; i < words.size(); ++i) {
+    std::string rest;
+    if (StartsWith(words[i].value, "size=", rest)) {
+      if (!Number(Word{rest, false}, 0, 1 << 20, size, "a size")) return false;
+    } else if (StartsWith(words[i].value, "fill=", rest)) {
+      fill = rest;
+    } else if (words[i].value == "readonly") {
+      profile.read_only = true;
+    } else {
+      return Fail("unknown profile option \"" + words[i].value + "\"");
+    }
+  }
+  if (size < 0) return Fail("profile file needs size=<bytes>");
+  profile.bytes.assign(static_cast<size_t>(size), 0);
+  if (fill == "ramp") {
+    for (size_t i = 0; i < profile.bytes.size(); ++i) profile.bytes[i] = static_cast<uint8_t>(i);
+    return true;
+  }
+  uint8_t value = 0;
+  if (!ParseHexByte(fill, value)) return Fail("fill=<hh> or fill=ramp");
+  for (uint8_t& byte : profile.bytes) byte = value;
+  return true;
+}
+
+bool Parser::ByteChanges(const std::vector<Word>& words, std::vector<ByteChange>& changes) {
+  const size_t size = current_->profile.bytes.size();
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i].value;
+    const size_t equals = word.find('=');
+    long offset = 0;
+    uint8_t value = 0;
+    if (equals == std::string::npos || words[i].quoted) return Fail("expected <offset>=<hh>");
+    if (!Number(Word{word.substr(0, equals), false}, 0, static_cast<long>(size) - 1, offset,
+                "an offset inside the file")) {
+      return false;
+    }
+    if (!ParseHexByte(word.substr(equals + 1), value)) return Fail("expected <offset>=<hh>");
+    changes.push_back(ByteChange{static_cast<uint32_t>(offset), value});
+  }
+  return true;
+}
+
+bool Parser::PokeLine(const std::vector<Word>& words) {
+  if (!profile_given_ || current_->profile.kind != ProfileKind::kFile) {
+    return Fail("poke needs a profile file line before it");
+  }
+  std::vector<ByteChange> changes;
+  if (!ByteChanges(words, changes)) return false;
+  for (const ByteChange& change : changes) current_->profile.bytes[change.offset] = change.value;
+  return true;
+}
+
+bool Parser::KeysLine(const std::vector<Word>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (words[i].quoted) return Fail("key names are not quoted");
+    std::string name = words[i].value;
+    long repeat = 1;
+    const size_t star = name.rfind('*');
+    if (star != std::string::npos && star > 0) {
+      if (!Number(Word{name.substr(star + 1), false}, 1, 1000, repeat, "a repeat count")) {
+        return false;
+      }
+      name = name.substr(0, star);
+    }
+    Key key;
+    if (!LookUpKey(name, key)) return Fail("unknown key \"" + name + "\"");
+    for (long n = 0; n < repeat; ++n) current_->keys.push_back(key);
+  }
+  return true;
+}
+
+bool Parser::CheckLine(const std::vector<Word>& words) {
+  const std::string& verb = words[0].value;
+  const bool ended = current_->checkpoints.back().moment == Moment::kEnded;
+  Check check;
+  check.line = line_;
+  long a = 0, b = 0;
+  auto quoted_at = [&](size_t index) { return words.size() > index && words[index].quoted; };
+
+  if (verb == "row") {
+    check.kind = CheckKind::kRow;
+    if (words.size() != 3 || !quoted_at(2)) return Fail("row <row> \"<text>\"");
+    if (!Number(words[1], 0, 24, a, "a row 0 to 24")) return false;
+    if (words[2].value.size() > 80) return Fail("a row holds 80 characters");
+    check.row = static_cast<int>(a);
+    check.text = words[2].value;
+  } else if (verb == "text") {
+    check.kind = CheckKind::kText;
+    if (words.size() != 4 || !quoted_at(3)) return Fail("text <row> <column> \"<text>\"");
+    if (!Number(words[1], 0, 24, a, "a row 0 to 24")) return false;
+    if (!Number(words[2], 0, 79, b, "a column 0 to 79")) return false;
+    if (words[3].value.empty() || b + static_cast<long>(words[3].value.size()) > 80) {
+      return Fail("the text must end by column 79");
+    }
+    check.row = static_cast<int>(a);
+    check.column = static_cast<int>(b);
+    check.text = words[3].value;
+  } else if (verb == "attr") {
+    check.kind = CheckKind::kAttr;
+    if (words.size() != 4) return Fail("attr <row> <first>[-<last>] <hh>");
+    if (!Number(words[1], 0, 24, a, "a row 0 to 24")) return false;
+    const std::string& span = words[2].value;
+    const size_t dash = span.find('-');
+    long last = 0;
+    if (!Number(Word{span.substr(0, dash), false}, 0, 79, b, "a column 0 to 79")) return false;
+    last = b;
+    if (dash != std::string::npos &&
+        !Number(Word{span.substr(dash + 1), false}, b, 79, last, "a last column")) {
+      return false;
+    }
+    if (!ParseHexByte(words[3].value, check.attribute)) return Fail("an attribute is <hh>");
+    check.row = static_cast<int>(a);
+    check.column = static_cast<int>(b);
+    check.last_column = static_cast<int>(last);
+  } else if (verb == "cursor" || verb == "shape") {
+    check.kind = verb == "cursor" ? CheckKind::kCursor : CheckKind::kShape;
+    if (words.size() != 3) return Fail(verb + " takes two numbers");
+    if (!Number(words[1], 0, 255, a, "a number 0 to 255")) return false;
+    if (!Number(words[2], 0, 255, b, "a number 0 to 255")) return false;
+    check.first = static_cast<int>(a);
+    check.second = static_cast<int>(b);
+  } else if (verb == "beeps") {
+    check.kind = CheckKind::kBeeps;
+    if (words.size() != 2 || !Number(words[1], 0, 100000, a, "a beep count")) {
+      return error_.empty() ? Fail("beeps <count>") : false;
+    }
+    check.count = static_cast<int>(a);
+  } else if (verb == "tones") {
+    check.kind = CheckKind::kTones;
+    for (size_t i = 1; i < words.size(); ++i) {
+      const size_t colon = words[i].value.find(':');
+      long time = 0, frequency = 0;
+      if (colon == std::string::npos) return Fail("tones <ms>:<hz> ...");
+      if (!Number(Word{words[i].value.substr(0, colon), false}, 0, 100000000, time, "ms") ||
+          !Number(Word{words[i].value.substr(colon + 1), false}, 0, 65535, frequency, "Hz")) {
+        return false;
+      }
+      check.tones.push_back(
+          ToneEntry{static_cast<uint64_t>(time), static_cast<uint16_t>(frequency)});
+    }
+  } else if (verb == "exit" || verb == "bytes" || verb == "stamp" || verb == "stdout") {
+    if (!ended) return Fail(verb + " is checked only after \"ended\"");
+    if (verb == "exit") {
+      check.kind = CheckKind::kExit;
+      if (words.size() != 2) return Fail("exit <status>");
+      if (!Number(words[1], 0, 255, a, "a status 0 to 255")) return false;
+      check.count = static_cast<int>(a);
+    } else if (verb == "bytes") {
+      check.kind = CheckKind::kBytes;
+      if (current_->profile.kind != ProfileKind::kFile) return Fail("bytes needs a profile file");
+      const bool unchanged = words.size() == 2 && words[1].value == "unchanged";
+      if (!unchanged && (words.size() < 2 || !ByteChanges(words, check.byte_changes))) {
+        return error_.empty() ? Fail("bytes unchanged | bytes <offset>=<hh> ...") : false;
+      }
+    } else if (verb == "stamp") {
+      check.kind = CheckKind::kStamp;
+      if (words.size() != 2 || words[1].value != "kept") return Fail("stamp kept");
+      if (current_->profile.kind != ProfileKind::kFile) return Fail("stamp needs a profile file");
+    } else {
+      check.kind = CheckKind::kStdout;
+      if (words.size() != 2 || !quoted_at(1)) return Fail("stdout \"<text>\"");
+      check.text = words[1].value;
+    }
+  } else {
+    return Fail("unknown line \"" + verb + "\"");
+  }
+  current_->checkpoints.back().checks.push_back(check);
+  return true;
+}
+
+bool Parser::FinishCase() {
+  if (!profile_given_) return Fail("case " + current_->name + " has no profile line");
+  if (current_->checkpoints.empty() || current_->checkpoints.back().moment != Moment::kEnded) {
+    return Fail("case " + current_->name + " does not end with an \"ended\" section");
+  }
+  return true;
+}
+
+bool Parser::Finish() {
+  if (current_ != nullptr) {
+    ++line_;
+    return FinishCase();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LookUpKey(const std::string& name, Key& key) {
+  key = Key{};
+  key.name = name;
+  if (name == "Break") {
+    key.is_break = true;
+    return true;
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (name == named.name) {
+      key.key_word = named.key_word;
+      return true;
+    }
+  }
+  if (name.size() == 1) {
+    const char ch = name[0];
+    const uint8_t code = static_cast<uint8_t>(ch);
+    if (ch >= '1' && ch <= '9') {
+      key.key_word = KeyWord(static_cast<uint8_t>(0x02 + (ch - '1')), code);
+      return true;
+    }
+    if (ch == '0') {
+      key.key_word = KeyWord(0x0B, code);
+      return true;
+    }
+    if (ch >= 'a' && ch <= 'z') {
+      key.key_word = KeyWord(kLetterScanCodes[ch - 'a'], code);
+      return true;
+    }
+    if (ch >= 'A' && ch <= 'Z') {
+      key.key_word = KeyWord(kLetterScanCodes[ch - 'A'], code);
+      return true;
+    }
+    return false;
+  }
+  std::string rest;
+  if ((StartsWith(name, "Ctrl-", rest) || StartsWith(name, "Alt-", rest)) && rest.size() == 1 &&
+      rest[0] >= 'A' && rest[0] <= 'Z') {
+    const uint8_t scan = kLetterScanCodes[rest[0] - 'A'];
+    const bool control = name[0] == 'C';
+    key.key_word = KeyWord(scan, control ? static_cast<uint8_t>(rest[0] - 'A' + 1) : 0);
+    return true;
+  }
+  long value = 0;
+  if (StartsWith(name, "Code-", rest) && ParseNumber(rest, 1, 255, value)) {
+    key.key_word = KeyWord(0, static_cast<uint8_t>(value));
+    return true;
+  }
+  if (StartsWith(name, "Scan-", rest) && ParseNumber(rest, 0, 255, value)) {
+    key.key_word = KeyWord(static_cast<uint8_t>(value), 0);
+    return true;
+  }
+  return false;
+}
+
+LoadResult ParseCases(const std::string& text, const std::string& origin) {
+  Parser parser(origin);
+  LoadResult result;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    if (!parser.ParseLine(line, ++number)) {
+      result.error = parser.error();
+      return result;
+    }
+  }
+  if (!parser.Finish()) {
+    result.error = parser.error();
+    return result;
+  }
+  result.cases = std::move(parser.cases());
+  if (result.cases.empty()) result.error = origin + ": no cases";
+  return result;
+}
+
+LoadResult LoadCaseFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    LoadResult result;
+    result.error = path + ": cannot be read";
+    return result;
+  }
+  std::stringstream contents;
+  contents << file.rdbuf();
+  return ParseCases(contents.str(), path);
+}
+
+std::string Printable(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : bytes) {
+    const uint8_t byte = static_cast<uint8_t>(ch);
+    if (byte >= 32 && byte < 127 && byte != '\\') {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
+// ---- The game directory ----------------------------------------------------------------------
+
+namespace {
+
+std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return file ? "" : "cannot write " + path;
+}
+
+std::string MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) != 0) return "cannot create " + path + ": " + std::strerror(errno);
+  return "";
+}
+
+}  // namespace
+
+std::string BuildGameDirectory(const Case& game_case, const std::string& game_directory) {
+  const Profile& profile = game_case.profile;
+  const std::string userdata = game_directory + "/" + kUserdataName;
+  const std::string file = userdata + "/" + kProfileName;
+  switch (profile.kind) {
+    case ProfileKind::kNoUserdata:
+      return "";
+    case ProfileKind::kUserdataIsFile:
+      return WriteWholeFile(userdata, std::vector<uint8_t>(66, 0));
+    case ProfileKind::kMissing:
+      return MakeDirectory(userdata);
+    case ProfileKind::kDirectory: {
+      std::string error = MakeDirectory(userdata);
+      return error.empty() ? MakeDirectory(file) : error;
+    }
+    case ProfileKind::kFile:
+      break;
+  }
+  std::string error = MakeDirectory(userdata);
+  if (error.empty()) error = WriteWholeFile(file, profile.bytes);
+  if (!error.empty()) return error;
+  const struct timespec times[2] = {{kProfileStampSeconds, 0}, {kProfileStampSeconds, 0}};
+  if (utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) return "cannot set the stamp of " + file;
+  if (profile.read_only && chmod(file.c_str(), 0444) != 0)
+    return "cannot make " + file + " read-only";
+  return "";
+}
+
+bool ReadProfile(const std::string& game_directory, std::vector<uint8_t>& bytes) {
+  const std::string path = game_directory + "/" + kUserdataName + "/" + kProfileName;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::vector<uint8_t> ExpectedBytes(const Case& game_case, const Check& check) {
+  std::vector<uint8_t> bytes = game_case.profile.bytes;
+  for (const ByteChange& change : check.byte_changes) bytes[change.offset] = change.value;
+  return bytes;
+}
+
+std::string CheckStampKept(const std::string& game_directory) {
+  const std::string path = game_directory + "/" + kUserdataName + "/" + kProfileName;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return "the profile file is gone";
+  if (status.st_mtim.tv_sec != kProfileStampSeconds || status.st_mtim.tv_nsec != 0) {
+    return "the profile file's stamp is now " + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec) + ", was " + std::to_string(kProfileStampSeconds);
+  }
+  return "";
+}
+
+std::string MakeScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "bmedit-case-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+void RemoveDirectoryTree(const std::string& directory) {
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+}
+
+}  // namespace CaseTable
