@@ -1,0 +1,299 @@
+// The DOS file services as POSIX plays them, called directly.
+#include "platform/posix/dos_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/game_dir.h"
+
+namespace {
+
+using Platform::FileHandle;
+using TestSupport::CurrentDirectory;
+using TestSupport::FileTime;
+using TestSupport::GameDir;
+
+constexpr uint16_t kInvalidDrive = 15;  // DOS error 15
+
+const uint8_t* Bytes(const std::string& text) {
+  return reinterpret_cast<const uint8_t*>(text.data());
+}
+uint8_t Length(const std::string& text) { return static_cast<uint8_t>(text.size()); }
+
+uint16_t Open(const std::string& path, FileHandle& handle) {
+  return PosixDos::FileOpenReadWrite(Bytes(path), Length(path), handle);
+}
+uint16_t Attributes(const std::string& name, uint16_t& attributes) {
+  return PosixDos::GetFileAttributes(Bytes(name), Length(name), attributes);
+}
+uint16_t ChangeTo(const std::string& text) {
+  return PosixDos::ChangeDirectory(Bytes(text), Length(text));
+}
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.WriteProfile(TestSupport::CountingBytes(66));
+    dir_.Enter();
+  }
+  GameDir dir_;
+};
+
+TEST_F(DosFilesTest, NamesMatchWithoutCaseWhenTheExactSpellingIsAbsent) {
+  dir_.MakeDirectory("cases");
+  dir_.WriteFile("cases/abc", {'c'});
+  dir_.WriteFile("cases/Abc", {'b'});
+  dir_.WriteFile("cases/ABC", {'a'});
+  struct Case {
+    std::string path;
+    uint8_t content;
+  };
+  const Case cases[] = {
+      {"cases\\Abc", 'b'},  // the exact spelling
+      {"CASES\\abc", 'c'},  // the exact spelling of the name, the directory in any case
+      {"cases\\aBC", 'a'},  // no exact spelling: ABC is first in byte order
+      {"cases/abc", 'c'},   // DOS takes the forward slash as a separator too
+      {"\\" + dir_.Path().substr(1) + "\\CASES\\ABC", 'a'},
+  };
+  for (const Case& c : cases) {
+    FileHandle handle{};
+    ASSERT_EQ(Open(c.path, handle), 0) << c.path;
+    uint8_t byte = 0;
+    uint16_t done = 0;
+    EXPECT_EQ(PosixDos::FileRead(handle, &byte, 1, done), 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(byte, c.content) << c.path;
+    EXPECT_EQ(PosixDos::FileClose(handle), 0);
+  }
+}
+
+TEST_F(DosFilesTest, OpensWithCloseOnExecAndNeverCreatesAFile) {
+  FileHandle handle{};
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  EXPECT_NE(fcntl(handle.value, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_EQ(fcntl(handle.value, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+
+  EXPECT_EQ(Open("userdata\\new.dat", handle), ENOENT);
+  EXPECT_EQ(Open("nodir\\new.dat", handle), ENOENT);
+  EXPECT_EQ(access("userdata/new.dat", F_OK), -1);
+}
+
+TEST_F(DosFilesTest, AFileWithoutAWriteBitIsReadOnlyEvenForTheSuperuser) {
+  // As root the kernel would grant the open; the DOS attribute still refuses it.
+  dir_.SetMode("userdata/users.dat", 0444);
+  FileHandle handle{};
+  EXPECT_EQ(Open("userdata\\users.dat", handle), EACCES);
+  uint16_t attributes = 0;
+  ASSERT_EQ(Attributes("userdata\\users.dat", attributes), 0);
+  EXPECT_EQ(attributes & 0x01, 0x01);  // the read-only bit
+
+  dir_.SetMode("userdata/users.dat", 0604);  // any write bit makes it writable
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+}
+
+TEST_F(DosFilesTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
+  FileHandle first{};
+  ASSERT_EQ(Open("userdata\\users.dat", first), 0);
+  FileHandle second{};
+  EXPECT_EQ(Open("USERDATA\\USERS.DAT", second), EWOULDBLOCK);
+  // Another process is refused just as well.
+  const pid_t child = fork();
+  if (child == 0) {
+    FileHandle other{};
+    _exit(Open("userdata\\users.dat", other) == EWOULDBLOCK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(PosixDos::FileClose(first), 0);
+  ASSERT_EQ(Open("userdata\\users.dat", second), 0);
+  EXPECT_EQ(PosixDos::FileClose(second), 0);
+}
+
+TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
+  dir_.MakeFifo("userdata/fifo");
+  dir_.MakeSymlink("/dev/zero", "userdata/zero");
+  dir_.MakeSymlink("users.dat", "userdata/link");
+  struct Case {
+    std::string name;
+    uint16_t open_error;
+    uint16_t attributes_error;
+    uint16_t attributes;
+  };
+  const Case cases[] = {
+      {"userdata\\fifo", ENOENT, ENOENT, 0},
+      {"userdata\\zero", ENOENT, ENOENT, 0},
+      {"userdata", EISDIR, 0, Platform::kAttributeDirectory},
+      {"userdata\\link", 0, 0, 0x20},
+      {"userdata\\users.dat", 0, 0, 0x20},
+  };
+  for (const Case& c : cases) {
+    FileHandle handle{};
+    EXPECT_EQ(Open(c.name, handle), c.open_error) << c.name;
+    if (c.open_error == 0) {
+      EXPECT_EQ(PosixDos::FileClose(handle), 0);
+    }
+    uint16_t attributes = 0xFFFF;
+    EXPECT_EQ(Attributes(c.name, attributes), c.attributes_error) << c.name;
+    if (c.attributes_error == 0) {
+      EXPECT_EQ(attributes, c.attributes) << c.name;
+    }
+  }
+}
+
+TEST_F(DosFilesTest, ReadsAndWritesOneByteAtAPositionAndReportsTheEnd) {
+  FileHandle handle{};
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  int32_t position = -1;
+  EXPECT_EQ(PosixDos::FileSeek(handle, 0, 2, position), 0);
+  EXPECT_EQ(position, 66);
+  EXPECT_EQ(PosixDos::FileSeek(handle, 29, 0, position), 0);
+  EXPECT_EQ(position, 29);
+  uint8_t byte = 0;
+  uint16_t done = 0;
+  EXPECT_EQ(PosixDos::FileRead(handle, &byte, 1, done), 0);
+  EXPECT_EQ(byte, 29);
+  EXPECT_EQ(PosixDos::FileSeek(handle, 0, 1, position), 0);
+  EXPECT_EQ(position, 30);
+
+  byte = 0xEE;
+  EXPECT_EQ(PosixDos::FileSeek(handle, 65, 0, position), 0);
+  EXPECT_EQ(PosixDos::FileWrite(handle, &byte, 1, done), 0);
+  EXPECT_EQ(done, 1);
+  // At the end a read delivers nothing and is no failure; a position past it is accepted.
+  EXPECT_EQ(PosixDos::FileRead(handle, &byte, 1, done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(PosixDos::FileSeek(handle, 1000, 0, position), 0);
+  EXPECT_EQ(PosixDos::FileRead(handle, &byte, 1, done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(PosixDos::FileSeek(handle, 0, 3, position), EINVAL);
+  EXPECT_EQ(PosixDos::FileSeek(handle, -1, 0, position), EINVAL);
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+  EXPECT_EQ(dir_.ReadProfile()[65], 0xEE);
+  EXPECT_EQ(dir_.ReadProfile().size(), 66u);
+
+  // A closed handle is refused with the platform's number.
+  EXPECT_EQ(PosixDos::FileRead(handle, &byte, 1, done), EBADF);
+  EXPECT_EQ(PosixDos::FileClose(handle), EBADF);
+}
+
+TEST_F(DosFilesTest, AFullDiskStoresNothingWithoutAnError) {
+  const int descriptor = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) GTEST_SKIP() << "no /dev/full here";
+  const uint8_t byte = 1;
+  uint16_t done = 9;
+  EXPECT_EQ(PosixDos::FileWrite(FileHandle{descriptor}, &byte, 1, done), 0);
+  EXPECT_EQ(done, 0);
+  close(descriptor);
+}
+
+TEST_F(DosFilesTest, TheStampIsPutBackToTheNanosecond) {
+  const FileTime old_time{784042930, 123456789};
+  dir_.SetModificationTime("userdata/users.dat", old_time);
+  FileHandle handle{};
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  Platform::FileStamp stamp{};
+  ASSERT_EQ(PosixDos::FileGetStamp(handle, stamp), 0);
+  const uint8_t byte = 7;
+  uint16_t done = 0;
+  int32_t position = 0;
+  ASSERT_EQ(PosixDos::FileSeek(handle, 3, 0, position), 0);
+  ASSERT_EQ(PosixDos::FileWrite(handle, &byte, 1, done), 0);
+  EXPECT_EQ(PosixDos::FileSetStamp(handle, stamp), 0);
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+  EXPECT_EQ(dir_.ModificationTime("userdata/users.dat"), old_time);
+}
+
+TEST_F(DosFilesTest, AStampThatWasNeverTakenIsRefusedAndChangesNothing) {
+  const FileTime old_time{784042930, 5};
+  dir_.SetModificationTime("userdata/users.dat", old_time);
+  FileHandle handle{};
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  EXPECT_EQ(PosixDos::FileSetStamp(handle, Platform::FileStamp{}), EINVAL);
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+  EXPECT_EQ(dir_.ModificationTime("userdata/users.dat"), old_time);
+}
+
+TEST_F(DosFilesTest, ChangeDirectoryFollowsTheDosRules) {
+  dir_.WriteFile("plainfile", {0});
+  struct Case {
+    std::string text;
+    uint16_t error;
+    std::string lands_in;  // relative to the game directory; "" means it stays
+  };
+  const Case cases[] = {
+      {"", 0, ""},
+      {"C:", kInvalidDrive, ""},
+      {"c:", kInvalidDrive, ""},
+      {"C:\\userdata", kInvalidDrive, ""},
+      {"C:userdata", kInvalidDrive, ""},
+      {"nothere", ENOENT, ""},
+      {"plainfile", ENOTDIR, ""},
+      {"USERDATA", 0, "userdata"},
+      {"userdata\\", 0, "userdata"},
+  };
+  for (const Case& c : cases) {
+    dir_.Enter();
+    EXPECT_EQ(ChangeTo(c.text), c.error) << c.text;
+    struct stat expected;
+    ASSERT_EQ(stat(dir_.PathOf(c.lands_in).c_str(), &expected), 0);
+    EXPECT_EQ(CurrentDirectory(),
+              (TestSupport::DirectoryIdentity{expected.st_dev, expected.st_ino}))
+        << c.text;
+  }
+  EXPECT_EQ(ChangeTo("\\"), 0);
+  char where[16];
+  ASSERT_NE(getcwd(where, sizeof where), nullptr);
+  EXPECT_STREQ(where, "/");
+}
+
+TEST_F(DosFilesTest, TheRememberedDirectoryComesBackHoweverLongItsPath) {
+  std::string deep;
+  for (int level = 0; level < 20; ++level) {
+    deep += (level == 0 ? "" : "/") + std::string(200, static_cast<char>('a' + level));
+    dir_.MakeDirectory(deep);
+  }
+  dir_.Enter(deep);
+  const TestSupport::DirectoryIdentity inside = CurrentDirectory();
+  Platform::DirectoryMark mark{};
+  PosixDos::RememberDirectory(mark);
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(PosixDos::ReturnToDirectory(mark), 0);
+  EXPECT_EQ(CurrentDirectory(), inside);
+  // A mark stays good for more than one return.
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(PosixDos::ReturnToDirectory(mark), 0);
+  EXPECT_EQ(CurrentDirectory(), inside);
+}
+
+// The lowest descriptor number free now: it grows when descriptors leak.
+int LowestFreeDescriptor() {
+  const int probe = dup(0);
+  close(probe);
+  return probe;
+}
+
+TEST_F(DosFilesTest, RememberingAgainReleasesTheEarlierMark) {
+  Platform::DirectoryMark first{};
+  PosixDos::RememberDirectory(first);
+  Platform::DirectoryMark second{};
+  PosixDos::RememberDirectory(second);
+  EXPECT_EQ(PosixDos::ReturnToDirectory(first), EBADF);
+  EXPECT_EQ(PosixDos::ReturnToDirectory(second), 0);
+  EXPECT_EQ(PosixDos::ReturnToDirectory(Platform::DirectoryMark{}), EBADF);
+  // A mark that is never returned to (a failed change of directory) leaks nothing.
+  const int free_before = LowestFreeDescriptor();
+  for (int i = 0; i < 50; ++i) PosixDos::RememberDirectory(first);
+  EXPECT_EQ(LowestFreeDescriptor(), free_before);
+}
+
+}  // namespace
