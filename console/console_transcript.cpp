@@ -21,7 +21,7 @@ void ShiftWholeScreenUp(ScreenBuffer buffer, uint8_t count) {
                          count, kLineAttribute);
 }
 
-void CopyImage(const ScreenBuffer from, ScreenBuffer to) {
+void CopyImage(const ScreenImage* from, ScreenBuffer to) {
   for (uint16_t i = 0; i < Platform::kScreenBytes; ++i) to->bytes[i] = from->bytes[i];
 }
 

@@ -71,7 +71,7 @@ void TeletypeWrite(uint8_t ch) {
     return;
   }
   if (ch == 7) return;
-  memory[(cursor.row * 80 + cursor.column) * 2] = ch;
+  memory[size_t{cursor.row} * 160 + size_t{cursor.column} * 2] = ch;
   if (++cursor.column == 80) {
     cursor.column = 0;
     TeletypeWrite('\n');
@@ -140,7 +140,7 @@ void InjectFileFault(FileService service, uint32_t skip, uint16_t error) {
 
 void RowText(const uint8_t* image, uint8_t row, char out[81]) {
   for (int x = 0; x < 80; ++x) {
-    uint8_t ch = image[(row * 80 + x) * 2];
+    uint8_t ch = image[size_t{row} * 160 + static_cast<size_t>(x) * 2];
     out[x] = ch == 0 ? ' ' : static_cast<char>(ch);
   }
   out[80] = '\0';
