@@ -14,6 +14,12 @@ namespace SimPc {
 namespace {
 
 State* g_state = nullptr;
+// The heap: screen images are never freed, so power-on simply starts it again.
+struct HeapImage {
+  uint8_t bytes[4000];
+};
+constexpr uint32_t kHeapImages = 64;
+HeapImage g_heap[kHeapImages];
 uint8_t* g_frames = nullptr;
 bool g_in_child = false;
 
@@ -329,8 +335,12 @@ uint8_t* AllocateScreenImage() {
       machine.allocations_made >= static_cast<uint32_t>(machine.allocations_allowed)) {
     return nullptr;
   }
-  ++machine.allocations_made;
-  return static_cast<uint8_t*>(std::malloc(kScreenBytes));
+  if (machine.allocations_made >= SimPc::kHeapImages) {
+    std::fprintf(stderr, "simulated PC: more than %u screen images since power-on\n",
+                 SimPc::kHeapImages);
+    std::abort();
+  }
+  return SimPc::g_heap[machine.allocations_made++].bytes;
 }
 
 void EndProgram(uint8_t status) {
