@@ -7,6 +7,13 @@
 // files count as files; a file with no write bit is read-only; an open file is locked
 // against a second opener; stamps are kept to the nanosecond; the current directory is
 // remembered by an open descriptor, without a length limit.
+//
+// Refusals: a missing entry, a FIFO, socket or device ENOENT; a directory EISDIR; a file
+// without a write bit EACCES; a file another opener holds EWOULDBLOCK; a drive letter 15.
+// A stamp that FileGetStamp did not fill (all zero) is refused with EINVAL and changes
+// nothing. FileClose flushes the file to disk first and closes it even when that fails.
+// One directory mark is live at a time: RememberDirectory releases the previous one, and
+// returning to a released mark gives EBADF.
 #pragma once
 
 #include "platform/platform.h"
