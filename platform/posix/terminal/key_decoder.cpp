@@ -1,0 +1,387 @@
+#include "platform/posix/terminal/key_decoder.h"
+
+#include "platform/posix/terminal/cp437.h"
+#include "platform/posix/terminal/pc_keys.h"
+
+namespace KeyDecoder {
+namespace {
+
+using PcKeys::Extended;
+using PcKeys::Modifier;
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBreakByte = 0x1C;  // Ctrl-\ .
+constexpr uint8_t kBel = 0x07;
+constexpr uint8_t kCancel = 0x18;
+constexpr uint8_t kSubstitute = 0x1A;
+constexpr uint8_t kFirstFinal = 0x20;  // SS3 Space is the lowest final byte that occurs
+constexpr uint8_t kLastFinal = 0x7E;
+
+Decoded Key(size_t consumed, uint16_t key_word) {
+  return Decoded{kKey, static_cast<uint16_t>(consumed), key_word};
+}
+Decoded Nothing(size_t consumed) { return Decoded{kNothing, static_cast<uint16_t>(consumed), 0}; }
+constexpr Decoded kNeedMoreBytes{kNeedMore, 0, 0};
+
+// ---- What a final byte means ---------------------------------------------------------------
+
+enum FinalKind : uint8_t {
+  kNoKey,        // swallowed
+  kExtendedKey,  // `key`, with the modifier from the parameters unless `fixed`
+  kTildeKey,     // the key numbered by the first parameter (kTildeKeys), modifier as above
+  kWordKey,      // the key word `word`
+  kCursorReport  // F3 when the first parameter is 1 or absent, else a reply: swallowed
+};
+
+struct Final {
+  FinalKind kind;
+  Extended key;
+  bool fixed;
+  Modifier modifier;
+  uint16_t word;
+};
+
+struct FinalRow {
+  uint8_t final_byte;
+  Final meaning;
+};
+
+constexpr Final Ext(Extended key) { return Final{kExtendedKey, key, false, PcKeys::kPlain, 0}; }
+constexpr Final ExtWith(Extended key, Modifier modifier) {
+  return Final{kExtendedKey, key, true, modifier, 0};
+}
+constexpr Final Tilde() { return Final{kTildeKey, PcKeys::kHome, false, PcKeys::kPlain, 0}; }
+constexpr Final TildeWith(Modifier modifier) {
+  return Final{kTildeKey, PcKeys::kHome, true, modifier, 0};
+}
+constexpr Final Word(uint16_t word) {
+  return Final{kWordKey, PcKeys::kHome, false, PcKeys::kPlain, word};
+}
+
+// CSI finals: xterm (ESC [ A), vt220 (ESC [ 2 ~), rxvt (ESC [ 2 ^, ESC [ 2 $, ESC [ a).
+constexpr FinalRow kCsiRows[] = {
+    {'A', Ext(PcKeys::kUp)},
+    {'B', Ext(PcKeys::kDown)},
+    {'C', Ext(PcKeys::kRight)},
+    {'D', Ext(PcKeys::kLeft)},
+    {'F', Ext(PcKeys::kEnd)},
+    {'H', Ext(PcKeys::kHome)},
+    {'P', Ext(PcKeys::kF1)},
+    {'Q', Ext(PcKeys::kF2)},
+    {'R', Final{kCursorReport, PcKeys::kF3, false, PcKeys::kPlain, 0}},
+    {'S', Ext(PcKeys::kF4)},
+    {'Z', Ext(PcKeys::kBackTab)},
+    {'a', ExtWith(PcKeys::kUp, PcKeys::kShift)},
+    {'b', ExtWith(PcKeys::kDown, PcKeys::kShift)},
+    {'c', ExtWith(PcKeys::kRight, PcKeys::kShift)},
+    {'d', ExtWith(PcKeys::kLeft, PcKeys::kShift)},
+    {'~', Tilde()},
+    {'$', TildeWith(PcKeys::kShift)},
+    {'^', TildeWith(PcKeys::kCtrl)},
+    {'@', TildeWith(PcKeys::kCtrl)},
+};
+
+// SS3 finals: cursor keys in application mode, F1-F4, the keypad in application mode
+// (as the PC's keypad keys), rxvt's Ctrl-arrows.
+constexpr FinalRow kSs3Rows[] = {
+    {'A', Ext(PcKeys::kUp)},
+    {'B', Ext(PcKeys::kDown)},
+    {'C', Ext(PcKeys::kRight)},
+    {'D', Ext(PcKeys::kLeft)},
+    {'F', Ext(PcKeys::kEnd)},
+    {'H', Ext(PcKeys::kHome)},
+    {'P', Ext(PcKeys::kF1)},
+    {'Q', Ext(PcKeys::kF2)},
+    {'R', Ext(PcKeys::kF3)},
+    {'S', Ext(PcKeys::kF4)},
+    {'a', ExtWith(PcKeys::kUp, PcKeys::kCtrl)},
+    {'b', ExtWith(PcKeys::kDown, PcKeys::kCtrl)},
+    {'c', ExtWith(PcKeys::kRight, PcKeys::kCtrl)},
+    {'d', ExtWith(PcKeys::kLeft, PcKeys::kCtrl)},
+    {'M', Word(PcKeys::kEnter)},
+    {'I', Word(PcKeys::kTab)},
+    {' ', Word(0x3920)},
+    {'X', Word(0x0D3D)},  // =
+    {'j', Word(0x372A)},  // *
+    {'k', Word(0x4E2B)},  // +
+    {'l', Word(0x332C)},  // ,
+    {'m', Word(0x4A2D)},  // -
+    {'n', Word(0x532E)},  // .
+    {'o', Word(0x352F)},  // /
+    {'p', Word(0x5230)},  // 0
+    {'q', Word(0x4F31)},  // 1
+    {'r', Word(0x5032)},  // 2
+    {'s', Word(0x5133)},  // 3
+    {'t', Word(0x4B34)},  // 4
+    {'u', Word(0x4C35)},  // 5
+    {'v', Word(0x4D36)},  // 6
+    {'w', Word(0x4737)},  // 7
+    {'x', Word(0x4838)},  // 8
+    {'y', Word(0x4939)},  // 9
+};
+
+constexpr size_t kFinalCount = kLastFinal - kFirstFinal + 1;
+
+struct FinalTable {
+  Final meaning[kFinalCount];
+};
+
+template <size_t N>
+constexpr FinalTable IndexByFinal(const FinalRow (&rows)[N]) {
+  FinalTable table{};
+  for (size_t i = 0; i < kFinalCount; ++i) {
+    table.meaning[i] = Final{kNoKey, PcKeys::kHome, false, PcKeys::kPlain, 0};
+  }
+  for (const FinalRow& row : rows) table.meaning[row.final_byte - kFirstFinal] = row.meaning;
+  return table;
+}
+
+constexpr FinalTable kCsiFinals = IndexByFinal(kCsiRows);
+constexpr FinalTable kSs3Finals = IndexByFinal(kSs3Rows);
+
+// ESC [ n ~ : the editing and function keys by number (1 and 4 from the Linux console,
+// 7 and 8 from rxvt); kNone where a number names no key.
+constexpr Extended kNone = PcKeys::kExtendedCount;
+constexpr Extended kTildeKeys[] = {
+    kNone,           PcKeys::kHome,   PcKeys::kInsert,
+    PcKeys::kDelete,  // 0-3
+    PcKeys::kEnd,    PcKeys::kPageUp, PcKeys::kPageDown,
+    PcKeys::kHome,  // 4-7
+    PcKeys::kEnd,    kNone,           kNone,
+    PcKeys::kF1,  // 8-11
+    PcKeys::kF2,     PcKeys::kF3,     PcKeys::kF4,
+    PcKeys::kF5,  // 12-15
+    kNone,           PcKeys::kF6,     PcKeys::kF7,
+    PcKeys::kF8,  // 16-19
+    PcKeys::kF9,     PcKeys::kF10,    kNone,
+    PcKeys::kF11,  // 20-23
+    PcKeys::kF12,  // 24
+};
+constexpr size_t kTildeKeyCount = sizeof(kTildeKeys) / sizeof(kTildeKeys[0]);
+static_assert(kTildeKeyCount == 25, "ESC [ 24 ~ (F12) is the highest key number");
+
+Extended TildeKey(uint32_t number) { return number < kTildeKeyCount ? kTildeKeys[number] : kNone; }
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). Alt or Meta wins.
+Modifier ModifierOf(uint32_t parameter) {
+  if (parameter < 2) return PcKeys::kPlain;
+  const uint32_t bits = parameter - 1;
+  if (bits & 0x0A) return PcKeys::kAlt;
+  if (bits & 0x04) return PcKeys::kCtrl;
+  if (bits & 0x01) return PcKeys::kShift;
+  return PcKeys::kPlain;
+}
+
+// ---- Parameters ----------------------------------------------------------------------------
+
+constexpr size_t kMaxParameters = 4;
+constexpr uint32_t kParameterCap = 65535;
+
+struct Parameters {
+  uint32_t value[kMaxParameters];
+  size_t count;
+};
+
+// The numbers of a parameter string such as "1;5" (sub-parameters after ':' are ignored).
+Parameters ParseParameters(const uint8_t* bytes, size_t length) {
+  Parameters parameters{};
+  if (length == 0) return parameters;
+  parameters.count = 1;
+  bool in_subparameter = false;
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t byte = bytes[i];
+    if (byte == ';') {
+      in_subparameter = false;
+      if (parameters.count == kMaxParameters) break;
+      ++parameters.count;
+    } else if (byte == ':') {
+      in_subparameter = true;
+    } else if (byte >= '0' && byte <= '9' && !in_subparameter) {
+      uint32_t& value = parameters.value[parameters.count - 1];
+      value = value * 10 + (byte - '0');
+      if (value > kParameterCap) value = kParameterCap;
+    }
+  }
+  return parameters;
+}
+
+Decoded KeyOfFinal(const Final& meaning, const Parameters& parameters, size_t consumed, bool ss3) {
+  // SS3 sequences carry the modifier as their only or last parameter (ESC O 5 A).
+  const uint32_t modifier_parameter =
+      ss3 ? (parameters.count > 0 ? parameters.value[parameters.count - 1] : 0)
+          : (parameters.count > 1 ? parameters.value[1] : 0);
+  const Modifier modifier = meaning.fixed ? meaning.modifier : ModifierOf(modifier_parameter);
+  switch (meaning.kind) {
+    case kExtendedKey:
+      return Key(consumed, PcKeys::ExtendedKeyWord(meaning.key, modifier));
+    case kTildeKey: {
+      const Extended key = TildeKey(parameters.count > 0 ? parameters.value[0] : 0);
+      if (key == kNone) return Nothing(consumed);
+      return Key(consumed, PcKeys::ExtendedKeyWord(key, modifier));
+    }
+    case kWordKey:
+      return Key(consumed, meaning.word);
+    case kCursorReport:
+      if (parameters.count > 0 && parameters.value[0] != 1) return Nothing(consumed);
+      return Key(consumed, PcKeys::ExtendedKeyWord(meaning.key, modifier));
+    case kNoKey:
+      break;
+  }
+  return Nothing(consumed);
+}
+
+// ---- Sequences -----------------------------------------------------------------------------
+
+bool IsParameterByte(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool IsIntermediateByte(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool IsCsiFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= kLastFinal; }
+
+// ESC [ ... : parameters, intermediates, one final byte. A byte that cannot be part of the
+// sequence ends it unfinished: the bytes before it are dropped and it is decoded afresh.
+Decoded DecodeCsi(const uint8_t* bytes, size_t length) {
+  size_t i = 2;
+  if (i == length) return kNeedMoreBytes;
+  if (bytes[i] == '[') {  // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+    if (length < 4) return kNeedMoreBytes;
+    const uint8_t letter = bytes[3];
+    if (letter >= 'A' && letter <= 'E') {
+      return Key(4, PcKeys::ExtendedKeyWord(static_cast<Extended>(PcKeys::kF1 + (letter - 'A')),
+                                            PcKeys::kPlain));
+    }
+    return IsCsiFinalByte(letter) ? Nothing(4) : Nothing(3);
+  }
+  const bool private_marker = bytes[i] >= '<' && bytes[i] <= '?';
+  bool digits_only = true;
+  while (i < length && IsParameterByte(bytes[i])) {
+    if (bytes[i] > '9') digits_only = false;
+    ++i;
+  }
+  const size_t parameter_end = i;
+  // rxvt's Shift forms end in "$", which is otherwise an intermediate byte.
+  if (i < length && bytes[i] == '$' && !private_marker && digits_only && i > 2) {
+    return KeyOfFinal(kCsiFinals.meaning['$' - kFirstFinal], ParseParameters(bytes + 2, i - 2),
+                      i + 1, false);
+  }
+  while (i < length && IsIntermediateByte(bytes[i])) ++i;
+  if (i == length) return kNeedMoreBytes;
+  if (!IsCsiFinalByte(bytes[i])) return Nothing(i);
+  const size_t consumed = i + 1;
+  if (private_marker || parameter_end != i) return Nothing(consumed);
+  return KeyOfFinal(kCsiFinals.meaning[bytes[i] - kFirstFinal],
+                    ParseParameters(bytes + 2, parameter_end - 2), consumed, false);
+}
+
+// ESC O ... : optional parameters, one final byte.
+Decoded DecodeSs3(const uint8_t* bytes, size_t length) {
+  size_t i = 2;
+  while (i < length && IsParameterByte(bytes[i])) ++i;
+  if (i == length) return kNeedMoreBytes;
+  const uint8_t final_byte = bytes[i];
+  if (final_byte != ' ' && !IsCsiFinalByte(final_byte)) return Nothing(i);
+  return KeyOfFinal(kSs3Finals.meaning[final_byte - kFirstFinal], ParseParameters(bytes + 2, i - 2),
+                    i + 1, true);
+}
+
+// OSC and DCS strings, ended by ST (ESC \) or BEL; CAN and SUB cancel them. (ESC X, ESC ^
+// and ESC _ would start the rarer strings, but are Alt-Shift-X, Alt-^ and Alt-_ as typed.)
+Decoded DecodeString(const uint8_t* bytes, size_t length) {
+  for (size_t i = 2; i < length; ++i) {
+    const uint8_t byte = bytes[i];
+    if (byte == kBel || byte == kCancel || byte == kSubstitute) return Nothing(i + 1);
+    if (byte == kEsc) {
+      if (i + 1 == length) return kNeedMoreBytes;
+      return bytes[i + 1] == '\\' ? Nothing(i + 2) : Nothing(i);
+    }
+    if (byte < 0x20) return Nothing(i);
+  }
+  return kNeedMoreBytes;
+}
+
+bool IsStringIntroducer(uint8_t byte) { return byte == ']' || byte == 'P'; }
+
+// ---- Characters ----------------------------------------------------------------------------
+
+Decoded CharacterKey(size_t consumed, uint32_t code_point) {
+  uint8_t code = 0;
+  if (code_point >= 0x80 && code_point < 0xA0) return Nothing(consumed);  // C1 controls
+  if (!Cp437::FromUnicode(code_point, code)) return Key(consumed, PcKeys::kUnknownCharacter);
+  if (code >= 0x20 && code < 0x7F) return Key(consumed, PcKeys::AsciiKeyWord(code));
+  return Key(consumed, code);  // a glyph typed without a key of its own: scan code 0
+}
+
+bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// One UTF-8 character; a malformed byte is a character of its own that has no form.
+Decoded DecodeUtf8(const uint8_t* bytes, size_t length) {
+  const uint8_t lead = bytes[0];
+  size_t size = 0;
+  uint32_t code_point = 0;
+  uint8_t second_low = 0x80, second_high = 0xBF;  // excludes overlong forms and surrogates
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) second_low = 0xA0;
+    if (lead == 0xED) second_high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;
+  } else {
+    return Key(1, PcKeys::kUnknownCharacter);
+  }
+  for (size_t i = 1; i < size; ++i) {
+    if (i == length) return kNeedMoreBytes;
+    const uint8_t byte = bytes[i];
+    const bool valid = i == 1 ? byte >= second_low && byte <= second_high : IsContinuation(byte);
+    if (!valid) return Key(1, PcKeys::kUnknownCharacter);
+    code_point = (code_point << 6) | (byte & 0x3F);
+  }
+  return CharacterKey(size, code_point);
+}
+
+Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool alt_allowed);
+
+// ESC: a sequence, or Alt with the key that follows. Inside an Alt prefix (ESC ESC ...) a
+// second ESC that starts no sequence is the Esc key itself.
+Decoded DecodeEscape(const uint8_t* bytes, size_t length, bool utf8, bool alt_allowed) {
+  if (length == 1) return kNeedMoreBytes;
+  const uint8_t introducer = bytes[1];
+  if (introducer == '[') return DecodeCsi(bytes, length);
+  if (introducer == 'O') return DecodeSs3(bytes, length);
+  if (IsStringIntroducer(introducer)) return DecodeString(bytes, length);
+  if (!alt_allowed) return Key(1, PcKeys::kEscape);
+  const Decoded inner = DecodeAt(bytes + 1, length - 1, utf8, false);
+  switch (inner.outcome) {
+    case kNeedMore:
+      return kNeedMoreBytes;
+    case kBreak:
+      return Decoded{kBreak, static_cast<uint16_t>(inner.consumed + 1), 0};
+    case kNothing:
+      return Nothing(inner.consumed + 1u);
+    case kKey:
+      break;
+  }
+  const uint16_t alt = PcKeys::AltKeyWord(inner.key_word);
+  return alt == 0 ? Nothing(inner.consumed + 1u) : Key(inner.consumed + 1u, alt);
+}
+
+Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool alt_allowed) {
+  const uint8_t first = bytes[0];
+  if (first == kEsc) return DecodeEscape(bytes, length, utf8, alt_allowed);
+  if (first == kBreakByte) return Decoded{kBreak, 1, 0};
+  if (first < 0x80) return Key(1, PcKeys::AsciiKeyWord(first));
+  if (utf8) return DecodeUtf8(bytes, length);
+  return CharacterKey(1, first);  // Latin-1
+}
+
+}  // namespace
+
+Decoded Decode(const uint8_t* bytes, size_t length, bool utf8) {
+  return DecodeAt(bytes, length, utf8, true);
+}
+
+}  // namespace KeyDecoder

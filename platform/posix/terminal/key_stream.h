@@ -1,0 +1,42 @@
+// The bytes typed on the terminal turned into a queue of BIOS key words, with the clock that
+// tells a lone Esc from the start of a sequence.
+//
+// No terminal here: the caller reads the bytes and passes the time with every call, so the
+// timeouts can be driven by a fake clock.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace KeyStream {
+
+constexpr uint32_t kDefaultEscapeDelayMs = 50;
+// An unfinished sequence older than this is dropped without a key.
+constexpr uint32_t kSequenceTimeoutMs = 500;
+// Keys typed ahead (during a beep, a paste); when full, bytes stay in the terminal.
+constexpr size_t kQueueCapacity = 64;
+constexpr size_t kPendingCapacity = 512;
+
+// Empties everything. `utf8`: the terminal sends UTF-8; `escape_delay_ms`: how long an Esc
+// waits for the rest of a key before it is the Esc key.
+void Reset(bool utf8, uint32_t escape_delay_ms);
+// How many bytes Feed accepts now; 0 while the key queue is full.
+size_t Room();
+// Takes bytes read from the terminal at `now_ms` and decodes what is complete.
+// Pre: length <= Room().
+void Feed(const uint8_t* bytes, size_t length, uint64_t now_ms);
+// Applies the timeouts: a lone Esc becomes the Esc key once it is older than the Esc delay,
+// any other unfinished sequence is dropped once older than kSequenceTimeoutMs.
+// Pre: the terminal has been seen to hold no unread byte at `now_ms`, so that bytes which
+// did follow in time are never mistaken for a lone Esc.
+void Expire(uint64_t now_ms);
+// Milliseconds from `now_ms` until Expire has work; -1 when no byte is waiting for time.
+int64_t MsUntilExpiry(uint64_t now_ms);
+
+// True once the break key (Ctrl-\) was typed; it stays true.
+bool BreakSeen();
+size_t KeyCount();
+// The oldest key word. Pre: KeyCount() > 0.
+uint16_t TakeKey();
+
+}  // namespace KeyStream

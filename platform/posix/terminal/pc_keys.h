@@ -1,0 +1,56 @@
+// The PC keyboard's BIOS key words (INT 16h function 00h, US layout): scan code in the high
+// byte, character code in the low byte; keys without a character code have 0 there.
+#pragma once
+
+#include <stdint.h>
+
+namespace PcKeys {
+
+constexpr uint16_t kEscape = 0x011B;
+constexpr uint16_t kEnter = 0x1C0D;
+constexpr uint16_t kBackspace = 0x0E08;
+constexpr uint16_t kTab = 0x0F09;
+// What a typed character without a code page 437 form arrives as: "?", which the numeric
+// field answers with a beep like any other character that cannot belong to a number.
+constexpr uint16_t kUnknownCharacter = 0x353F;
+
+// The keys without a character code that a terminal can send.
+enum Extended : uint8_t {
+  kHome,
+  kUp,
+  kPageUp,
+  kLeft,
+  kRight,
+  kEnd,
+  kDown,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kBackTab,  // Shift-Tab
+  kExtendedCount,
+};
+
+// The PC tells these modifiers apart; Shift with a cursor key gives the plain key.
+enum Modifier : uint8_t { kPlain, kShift, kCtrl, kAlt, kModifierCount };
+
+// The key word of ASCII byte `ascii` (0 to 127) as typed: control bytes as Ctrl with a
+// letter, DEL as Backspace.
+uint16_t AsciiKeyWord(uint8_t ascii);
+// The key word of an extended key with a modifier.
+uint16_t ExtendedKeyWord(Extended key, Modifier modifier);
+// The key word of `key_word` typed with Alt held, or 0 when the PC has no Alt form of it.
+uint16_t AltKeyWord(uint16_t key_word);
+
+}  // namespace PcKeys

@@ -1,0 +1,47 @@
+// The PC's 80x25 text screen drawn on an ECMA-48/xterm terminal, by difference.
+//
+// Pure: it remembers what it has made the terminal show and appends to an OutputBuffer
+// the control sequences and text that bring the terminal to a new image and cursor.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/posix/terminal/output_buffer.h"
+
+namespace ScreenWriter {
+
+// How the terminal takes a cursor shape.
+enum CursorStyle : uint8_t {
+  kDecscusr,      // ESC [ n SP q, xterm and most emulators
+  kLinuxConsole,  // ESC [ ? n c
+};
+
+// The video BIOS cursor: position, and the scan lines of an 8-line cell. Bit 5 of
+// `start_line` hides it. `shape_set`: the program has chosen a shape; until then the
+// terminal keeps its own.
+struct Cursor {
+  uint8_t row;
+  uint8_t column;
+  uint8_t start_line;
+  uint8_t end_line;
+  bool shape_set;
+};
+
+// Forgets everything shown; the next Render repaints the whole terminal. `utf8`: glyphs go
+// out as UTF-8, otherwise as ASCII look-alikes. `border`: the PC colour of the area beyond
+// the 80x25 screen on a larger terminal.
+void Start(bool utf8, CursorStyle style, uint16_t rows, uint16_t columns, uint8_t border);
+// The terminal's new size; the next Render repaints everything.
+void Resize(uint16_t rows, uint16_t columns);
+// The border colour; a change repaints everything.
+void SetBorder(uint8_t colour);
+// The terminal's contents are unknown (it was used by others meanwhile): repaint.
+void RepaintAll();
+
+// Appends what makes the terminal show `image` (a 4000-byte screen image) at its top-left and
+// the cursor as given: only the cells that differ from what it shows, colours only when
+// they change, nothing at all when image and cursor are as shown. Cells beyond the
+// terminal's size are left out; the cursor is hidden while it stands outside.
+void Render(const uint8_t* image, const Cursor& cursor, OutputBuffer& out);
+
+}  // namespace ScreenWriter
