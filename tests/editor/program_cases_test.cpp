@@ -213,4 +213,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramCase, testing::Range(size_t{0}, Loaded().
 
 TEST(ProgramCaseFile, IsReadWithoutError) { EXPECT_EQ(Loaded().error, ""); }
 
+TEST(CaseTableReader, ReadsSetUpScriptAndCheckpoints) {
+  const CaseTable::LoadResult result = CaseTable::ParseCases(
+      "# a comment\n"
+      "case one\n"
+      "  about   what it shows  \n"
+      "  profile file size=4 fill=ramp readonly\n"
+      "  poke 2=AB\n"
+      "  dos-row 3 \"C:\\\\>x\\\"\\x01\"\n"
+      "  dos-cursor 4 5\n"
+      "  keys 7 Up*3 Ctrl-C\n"
+      "  waiting\n"
+      "  row 0 \"\"\n"
+      "  keys Break Code-177 Scan-59 Alt-X Ctrl-M\n"
+      "  ended\n"
+      "  exit 255\n"
+      "  bytes 1=00\n"
+      "case two\n"
+      "  profile directory\n"
+      "  ended\n",
+      "cases.txt");
+  ASSERT_EQ(result.error, "");
+  ASSERT_EQ(result.cases.size(), 2u);
+  const Case& one = result.cases[0];
+  EXPECT_EQ(one.about, "what it shows  ");
+  EXPECT_EQ(one.profile.bytes, (std::vector<uint8_t>{0, 1, 0xAB, 3}));
+  EXPECT_TRUE(one.profile.read_only);
+  EXPECT_EQ(one.dos_rows[3].substr(0, 8), std::string("C:\\>x\"\x01 "));
+  EXPECT_EQ(one.dos_cursor_row, 4);
+  EXPECT_EQ(one.dos_cursor_column, 5);
+  std::vector<uint16_t> words;
+  for (const CaseTable::Key& key : one.keys) words.push_back(key.is_break ? 0xFFFF : key.key_word);
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x0837, 0x4800, 0x4800, 0x4800, 0x2E03, 0xFFFF, 0x00B1,
+                                          0x3B00, 0x2D00, 0x320D}));
+  ASSERT_EQ(one.checkpoints.size(), 2u);
+  EXPECT_EQ(one.checkpoints[0].moment, Moment::kWaiting);
+  EXPECT_EQ(one.checkpoints[0].key_count, 5u);
+  EXPECT_EQ(one.checkpoints[1].moment, Moment::kEnded);
+  EXPECT_EQ(one.checkpoints[1].key_count, 10u);
+  ASSERT_EQ(one.checkpoints[1].checks.size(), 2u);
+  EXPECT_EQ(CaseTable::ExpectedBytes(one, one.checkpoints[1].checks[1]),
+            (std::vector<uint8_t>{0, 0, 0xAB, 3}));
+  EXPECT_EQ(result.cases[1].profile.kind, CaseTable::ProfileKind::kDirectory);
+}
+
+TEST(CaseTableReader, NamesTheLineOfTheFirstMistake) {
+  struct Mistake {
+    const char* text;
+    const char* error;
+  };
+  const Mistake kMistakes[] = {
+      {"keys Up\n", "f:1: \"keys\" before the first case"},
+      {"case a\nprofile missing\nkeys Up Sideways\nended\n", "f:3: unknown key \"Sideways\""},
+      {"case a\nprofile missing\nkeys Up\n", "f:4: case a does not end with an \"ended\" section"},
+      {"case a\nkeys Up\nended\n", "f:2: a profile line must come before the keys"},
+      {"case a\nprofile missing\nwaiting\nexit 0\nended\n",
+       "f:4: exit is checked only after \"ended\""},
+      {"case a\nprofile file size=4\nended\nbytes 4=00\n",
+       "f:4: expected an offset inside the file, got \"4\""},
+      {"case a\nprofile missing\nended\nkeys Esc\n",
+       "f:4: nothing but checks may follow \"ended\""},
+      {"case a\nprofile missing\nended\nrow 25 \"x\"\n", "f:4: expected a row 0 to 24, got \"25\""},
+      {"case a\nprofile missing\nended\nrow 2 \"x\n", "f:4: unclosed quoted text"},
+      {"case a\nprofile missing\nended\ncase a\n", "f:4: case a appears twice"},
+      {"case a\nprofile missing\nkeys Esc\npoke 1=00\n",
+       "f:4: poke belongs before the first keys line"},
+  };
+  for (const Mistake& mistake : kMistakes) {
+    EXPECT_EQ(CaseTable::ParseCases(mistake.text, "f").error, mistake.error) << mistake.text;
+  }
+}
+
 }  // namespace

@@ -155,7 +155,7 @@ class Parser {
 
  private:
   bool Fail(const std::string& what) {
-    error_ = origin_ + ":" + std::to_string(line_ + 0) + ": " + what;
+    error_ = origin_ + ":" + std::to_string(line_) + ": " + what;
     return false;
   }
   bool Number(const Word& word, long minimum, long maximum, long& value, const char* what) {
@@ -223,11 +223,10 @@ bool Parser::ParseLine(const std::string& raw_line, int line_number) {
     if (script_started_) return Fail(verb + " belongs before the first keys line");
     return SetUpLine(words);
   }
-  if (!current_->checkpoints.empty() && current_->checkpoints.back().moment == Moment::kEnded &&
-      verb != "case") {
-    if (verb == "keys" || verb == "waiting" || verb == "ended") {
-      return Fail("nothing but checks may follow \"ended\"");
-    }
+  const bool after_end =
+      !current_->checkpoints.empty() && current_->checkpoints.back().moment == Moment::kEnded;
+  if (after_end && (verb == "keys" || verb == "waiting" || verb == "ended")) {
+    return Fail("nothing but checks may follow \"ended\"");
   }
   if (verb == "keys") {
     if (!profile_given_) return Fail("a profile line must come before the keys");
