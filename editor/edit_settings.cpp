@@ -58,7 +58,8 @@ constexpr bool LabelsEndBeforeTheirValues() {
   }
   return true;
 }
-static_assert(LabelsEndBeforeTheirValues(), "a label or value runs into the next cell group");
+static_assert(LabelsEndBeforeTheirValues(),
+              "a label reaches its value, or a value runs off the screen");
 
 struct PanelText {
   uint8_t column;
