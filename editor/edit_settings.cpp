@@ -113,14 +113,22 @@ constexpr OpenFailure kOpenFailures[] = {
     {DataFile::kCannotOpen, Fixed(" can't be opened for Read/Write...")},
 };
 
+// A close that fails after saving means the new bytes may not be on disk: saying "updated"
+// then would report a failure as success.
+constexpr FixedText kNotSavedReason = Fixed(" can't be written to disk...");
+
+// The result line: the quoted path, then the reason.
+void ReportFileFailure(FixedText reason) {
+  ClosingMessage.length = 0;
+  Text::AppendChar(ClosingMessage, '"');
+  Text::Append(ClosingMessage, ToShortText(kProfilePath));
+  Text::AppendChar(ClosingMessage, '"');
+  Text::Append(ClosingMessage, ToShortText(reason));
+}
+
 void ReportOpenFailure(DataFile::OpenResult result) {
   for (const OpenFailure& failure : kOpenFailures) {
-    if (failure.result != result) continue;
-    ClosingMessage.length = 0;
-    Text::AppendChar(ClosingMessage, '"');
-    Text::Append(ClosingMessage, ToShortText(kProfilePath));
-    Text::AppendChar(ClosingMessage, '"');
-    Text::Append(ClosingMessage, ToShortText(failure.reason));
+    if (failure.result == result) ReportFileFailure(failure.reason);
   }
 }
 
@@ -192,13 +200,15 @@ void EditSettings() {
   LoadSettings(settings);
   DrawForm(settings);
 
-  if (RunEditLoop(settings)) {
+  const bool saved = RunEditLoop(settings);
+  if (saved) {
     StoreSettings(settings);
     ClosingMessage = ToShortText(kSavedMessage);
   } else {
     ClosingMessage = ToShortText(kAbortedMessage);
   }
-  DataFile::CloseDataFile();
+  const uint8_t close_failed = DataFile::CloseDataFile();
+  if (saved && close_failed != 0) ReportFileFailure(kNotSavedReason);
 }
 
 }  // namespace Editor

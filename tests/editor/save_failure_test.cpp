@@ -1,0 +1,40 @@
+// A save whose bytes may not have reached the disk is never reported as a success.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/editor.h"
+#include "platform/sim/sim_pc.h"
+#include "tests/support/game_dir.h"
+
+namespace {
+
+std::string ResultLine() {
+  char row[81];
+  SimPc::RowText(SimPc::VisibleMemory(), SimPc::Machine().cursor.row, row);
+  std::string line = row;
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+TEST(SaveFailureTest, AFailedCloseAfterSavingReplacesTheSuccessMessage) {
+  struct Case {
+    uint8_t key;
+    const char* line;
+  };
+  const Case cases[] = {{27, "\"userdata\\users.dat\" can't be written to disk..."},
+                        {3, "Changes were aborted..."}};
+  for (const Case& c : cases) {
+    TestSupport::GameDir game;
+    game.WriteProfile(std::vector<uint8_t>(66, 4));
+    game.Enter();
+    SimPc::PowerOn();
+    SimPc::PushCharacter(c.key);
+    SimPc::InjectFileFault(SimPc::kServiceClose, 0, 5);
+    const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(SimPc::Machine().exit_status, 0);
+    EXPECT_EQ(ResultLine(), c.line);
+  }
+}
+
+}  // namespace
