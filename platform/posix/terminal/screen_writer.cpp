@@ -13,6 +13,7 @@ constexpr size_t kImageBytes = 2u * kScreenColumns * kScreenRows;
 constexpr uint8_t kHiddenBit = 0x20;
 constexpr uint8_t kLineMask = 0x1F;
 constexpr uint8_t kLastCellLine = 7;
+constexpr uint8_t kDefaultShape = 0;  // DECSCUSR 0 and the Linux console's 0: the default
 
 // PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, light grey) to ANSI 0-7.
 constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -40,7 +41,7 @@ struct State {
   uint16_t row;  // where the terminal's cursor is, when position_known
   uint16_t column;
   Visibility visibility;
-  uint8_t shape_code;  // the last shape parameter sent; 0: none sent
+  uint8_t shape_code;  // the last shape parameter sent; kDefaultShape: the terminal's own
 };
 
 State g_writer;
@@ -165,20 +166,18 @@ void ShowCursor(const Cursor& cursor, OutputBuffer& out) {
   const uint16_t columns = g_writer.columns < kScreenColumns ? g_writer.columns : kScreenColumns;
   const bool wanted =
       (cursor.start_line & kHiddenBit) == 0 && cursor.row < rows && cursor.column < columns;
-  if (cursor.shape_set) {
-    const uint8_t code = ShapeCode(cursor);
-    if (code != g_writer.shape_code) {
-      Csi(out);
-      if (g_writer.style == kDecscusr) {
-        Output::AppendNumber(out, code);
-        Output::AppendText(out, " q");
-      } else {
-        Output::AppendText(out, "?");
-        Output::AppendNumber(out, code);
-        Output::AppendText(out, "c");
-      }
-      g_writer.shape_code = code;
+  const uint8_t code = cursor.shape_set ? ShapeCode(cursor) : kDefaultShape;
+  if (code != g_writer.shape_code) {
+    Csi(out);
+    if (g_writer.style == kDecscusr) {
+      Output::AppendNumber(out, code);
+      Output::AppendText(out, " q");
+    } else {
+      Output::AppendText(out, "?");
+      Output::AppendNumber(out, code);
+      Output::AppendText(out, "c");
     }
+    g_writer.shape_code = code;
   }
   if (wanted) MoveTo(cursor.row, cursor.column, out);
   const Visibility visibility = wanted ? kShown : kHidden;

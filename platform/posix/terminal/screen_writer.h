@@ -17,8 +17,9 @@ enum CursorStyle : uint8_t {
 };
 
 // The video BIOS cursor: position, and the scan lines of an 8-line cell. Bit 5 of
-// `start_line` hides it. `shape_set`: the program has chosen a shape; until then the
-// terminal keeps its own.
+// `start_line` hides it. `shape_set`: the scan lines are the program's choice, shown as an
+// underline or a block; false: the lines the display started with, shown in the terminal's
+// own shape (which is then never touched).
 struct Cursor {
   uint8_t row;
   uint8_t column;

@@ -1,0 +1,20 @@
+// Reading the terminal: bytes into the key stream, with the real clock, while the signals
+// are answered as they arrive.
+#pragma once
+
+#include <stdint.h>
+
+namespace KeyInput {
+
+// Starts reading with an empty key stream. `utf8`: the terminal sends UTF-8.
+void Start(bool utf8, uint32_t escape_delay_ms);
+// Waits at most `timeout_ms` (negative: without limit) for bytes, a signal or a key
+// timeout; takes what came. Returns early once something happened.
+void Pump(int64_t timeout_ms);
+// Reads until `milliseconds` have passed; keys queue meanwhile. Ends early at a break.
+void Wait(uint32_t milliseconds);
+// The break is pending: Ctrl-\ was typed, a break signal arrived, or the input ended or
+// failed (the terminal is gone).
+bool BreakPending();
+
+}  // namespace KeyInput

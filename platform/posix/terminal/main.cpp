@@ -1,0 +1,72 @@
+// bmedit on a terminal: the PC that the core runs on, played by a POSIX terminal.
+#include <langinfo.h>
+#include <locale.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "editor/editor.h"
+#include "platform/posix/terminal/key_input.h"
+#include "platform/posix/terminal/key_stream.h"
+#include "platform/posix/terminal/pc_display.h"
+#include "platform/posix/terminal/speaker.h"
+#include "platform/posix/terminal/terminal_control.h"
+#include "platform/posix/terminal/terminal_session.h"
+#include "platform/posix/terminal/terminal_signals.h"
+
+namespace {
+
+constexpr int kRefused = 1;
+constexpr long kLongestEscapeDelayMs = 10000;
+
+[[noreturn]] void Refuse(const char* reason) {
+  fprintf(stderr, "bmedit: %s\n", reason);
+  exit(kRefused);
+}
+
+bool LocaleIsUtf8() {
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+}
+
+// ESCDELAY, in milliseconds as curses programs take it; the default when unset or not a
+// number.
+uint32_t EscapeDelayMs() {
+  const char* text = getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return KeyStream::kDefaultEscapeDelayMs;
+  char* end = nullptr;
+  const long value = strtol(text, &end, 10);
+  if (*end != '\0' || value < 0 || value > kLongestEscapeDelayMs) {
+    return KeyStream::kDefaultEscapeDelayMs;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+// The program reads no arguments.
+int main() {
+  if (!isatty(STDIN_FILENO)) Refuse("standard input is not a terminal");
+  if (!isatty(STDOUT_FILENO)) Refuse("standard output is not a terminal");
+  const char* term = getenv("TERM");
+  if (term == nullptr || *term == '\0') Refuse("TERM is not set, so the terminal is unknown");
+  if (strcmp(term, "dumb") == 0) Refuse("the terminal is \"dumb\": it cannot show a full screen");
+
+  const TerminalControl::Capabilities capabilities = TerminalControl::Probe(term, LocaleIsUtf8());
+  if (!TerminalControl::Save(STDIN_FILENO, STDOUT_FILENO, capabilities)) {
+    Refuse("cannot read the terminal's settings");
+  }
+  if (!TerminalSignals::Install()) Refuse("cannot install the signal handlers");
+  PcDisplay::Reset();
+  KeyInput::Start(capabilities.utf8, EscapeDelayMs());
+  Speaker::Start(STDIN_FILENO);
+  if (!TerminalSession::Start(capabilities)) {
+    TerminalControl::Restore();
+    Refuse("the terminal refuses raw mode");
+  }
+  Editor::RunProgram();
+}

@@ -1,0 +1,11 @@
+// Systems without a console speaker call: the terminal's bell stands for every tone.
+#include "platform/posix/terminal/speaker.h"
+#include "platform/posix/terminal/terminal_session.h"
+
+namespace Speaker {
+
+void Start(int) {}
+void ToneOn(uint16_t) { TerminalSession::Bell(); }
+void ToneOff() {}
+
+}  // namespace Speaker

@@ -1,0 +1,181 @@
+#include "platform/posix/terminal/terminal_control.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/posix/terminal/terminal_signals.h"
+
+namespace TerminalControl {
+namespace {
+
+constexpr size_t kSequenceCapacity = 96;
+
+struct Sequence {
+  char bytes[kSequenceCapacity];
+  size_t length;
+};
+
+struct State {
+  int input_fd = -1;
+  int output_fd = -1;
+  Capabilities capabilities{};
+  termios saved{};
+  bool saved_valid = false;
+  Sequence enter{};
+  Sequence restore{};             // with the terminal's cursor shape left alone
+  Sequence restore_with_shape{};  // also resetting the shape the program chose
+  volatile sig_atomic_t shape_changed = 0;
+  volatile sig_atomic_t output_gone = 0;
+};
+
+State g_terminal;
+
+// Terminal types whose screen has no alternate buffer: the program's screen is cleared
+// when it ends instead.
+struct TermRow {
+  const char* prefix;
+  bool alternate_screen;
+  ScreenWriter::CursorStyle cursor_style;
+};
+constexpr TermRow kTermRows[] = {
+    {"linux", false, ScreenWriter::kLinuxConsole}, {"cons25", false, ScreenWriter::kDecscusr},
+    {"vt100", false, ScreenWriter::kDecscusr},     {"vt102", false, ScreenWriter::kDecscusr},
+    {"vt220", false, ScreenWriter::kDecscusr},
+};
+
+void Append(Sequence& sequence, const char* text) {
+  const size_t length = strlen(text);
+  if (sequence.length + length > kSequenceCapacity) return;
+  memcpy(sequence.bytes + sequence.length, text, length);
+  sequence.length += length;
+}
+
+void BuildSequences() {
+  const Capabilities& capabilities = g_terminal.capabilities;
+  g_terminal.enter = Sequence{};
+  if (capabilities.alternate_screen) Append(g_terminal.enter, "\x1b[?1049h");
+  Append(g_terminal.enter, "\x1b[?7l");
+
+  Sequence* const restores[] = {&g_terminal.restore, &g_terminal.restore_with_shape};
+  for (Sequence* restore : restores) {
+    *restore = Sequence{};
+    Append(*restore, "\x1b[0m");
+    if (!capabilities.alternate_screen) Append(*restore, "\x1b[H\x1b[2J");
+    Append(*restore, "\x1b[?25h");
+    if (restore == &g_terminal.restore_with_shape) {
+      Append(*restore,
+             capabilities.cursor_style == ScreenWriter::kLinuxConsole ? "\x1b[?0c" : "\x1b[0 q");
+    }
+    Append(*restore, "\x1b[?7h");
+    if (capabilities.alternate_screen) Append(*restore, "\x1b[?1049l");
+  }
+}
+
+// Only async-signal-safe calls: Restore runs in the crash handlers.
+void WriteRaw(const char* bytes, size_t length) {
+  while (length > 0 && g_terminal.output_gone == 0) {
+    const ssize_t written = write(g_terminal.output_fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      g_terminal.output_gone = 1;
+      return;
+    }
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+bool SetAttributes(const termios& settings, int when) {
+  while (tcsetattr(g_terminal.input_fd, when, &settings) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Capabilities Probe(const char* term, bool utf8) {
+  Capabilities capabilities{utf8, true, ScreenWriter::kDecscusr};
+  for (const TermRow& row : kTermRows) {
+    if (strncmp(term, row.prefix, strlen(row.prefix)) == 0) {
+      capabilities.alternate_screen = row.alternate_screen;
+      capabilities.cursor_style = row.cursor_style;
+    }
+  }
+  return capabilities;
+}
+
+bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
+  g_terminal.input_fd = input_fd;
+  g_terminal.output_fd = output_fd;
+  g_terminal.capabilities = capabilities;
+  if (tcgetattr(input_fd, &g_terminal.saved) != 0) return false;
+  g_terminal.saved_valid = true;
+  BuildSequences();
+  return true;
+}
+
+bool EnterProgramMode() {
+  termios raw = g_terminal.saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF | IXANY);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // TCSADRAIN, not TCSAFLUSH: keys typed before the start stay for the program.
+  if (!SetAttributes(raw, TCSADRAIN)) return false;
+  WriteRaw(g_terminal.enter.bytes, g_terminal.enter.length);
+  return true;
+}
+
+void NoteCursorShapeChanged() { g_terminal.shape_changed = 1; }
+
+void Restore() {
+  if (!g_terminal.saved_valid) return;
+  const Sequence& restore =
+      g_terminal.shape_changed ? g_terminal.restore_with_shape : g_terminal.restore;
+  WriteRaw(restore.bytes, restore.length);
+  SetAttributes(g_terminal.saved, TCSAFLUSH);
+}
+
+bool WriteAll(const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    if (g_terminal.output_gone != 0) return false;
+    const ssize_t written = write(g_terminal.output_fd, bytes, length);
+    if (written < 0 && errno == EINTR) {
+      // A frame that blocks on a stalled terminal must not hold up the break.
+      if (TerminalSignals::BreakRequested()) return false;
+      continue;
+    }
+    if (written <= 0) {
+      g_terminal.output_gone = 1;
+      return false;
+    }
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool QuerySize(uint16_t& rows, uint16_t& columns) {
+  winsize size{};
+  if (ioctl(g_terminal.output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  rows = size.ws_row;
+  columns = size.ws_col;
+  return true;
+}
+
+int InputFd() { return g_terminal.input_fd; }
+const Capabilities& CurrentCapabilities() { return g_terminal.capabilities; }
+int OutputFd() { return g_terminal.output_fd; }
+
+}  // namespace TerminalControl

@@ -1,0 +1,45 @@
+// The terminal itself: its settings, raw mode, the alternate screen, and putting everything
+// back as it was found on every way out.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/posix/terminal/screen_writer.h"
+
+namespace TerminalControl {
+
+// What the terminal can do, from TERM and the locale.
+struct Capabilities {
+  bool utf8;              // the locale's codeset is UTF-8
+  bool alternate_screen;  // ESC [ ? 1049 h: the program's screen apart from the shell's
+  ScreenWriter::CursorStyle cursor_style;
+};
+
+// Capabilities for terminal type `term` in a locale that is UTF-8 or not.
+Capabilities Probe(const char* term, bool utf8);
+
+// Remembers the terminal's settings (input on `input_fd`, output on `output_fd`) and builds
+// the text that restores the screen, so that a signal handler can put everything back
+// without building anything. False when the settings cannot be read.
+bool Save(int input_fd, int output_fd, const Capabilities& capabilities);
+// Raw input (no echo, no line editing, no signals from keys, no flow control, no CR/NL
+// translation), the alternate screen, autowrap off. False when the settings are refused.
+bool EnterProgramMode();
+// The program has changed the cursor's shape: leaving resets it to the terminal's default.
+void NoteCursorShapeChanged();
+// Settings as found, main screen (or a cleared one), colours reset, cursor visible in the
+// default shape, autowrap on; input not yet read is discarded. Async-signal-safe.
+void Restore();
+
+// Writes all of `bytes` to the terminal, looping on partial writes. Gives up (false) when the
+// terminal is gone, or when a write is interrupted while the break is pending.
+bool WriteAll(const uint8_t* bytes, size_t length);
+// The terminal's size; false when it cannot tell.
+bool QuerySize(uint16_t& rows, uint16_t& columns);
+int InputFd();
+int OutputFd();
+// The capabilities given to Save.
+const Capabilities& CurrentCapabilities();
+
+}  // namespace TerminalControl

@@ -1,0 +1,80 @@
+#include "platform/posix/terminal/terminal_session.h"
+
+#include "platform/posix/terminal/output_buffer.h"
+#include "platform/posix/terminal/pc_display.h"
+#include "platform/posix/terminal/screen_writer.h"
+#include "platform/posix/terminal/terminal_signals.h"
+
+namespace TerminalSession {
+namespace {
+
+// Where the size cannot be asked, the PC's.
+constexpr uint16_t kDefaultRows = 25;
+constexpr uint16_t kDefaultColumns = 80;
+
+OutputBuffer g_frame;
+bool g_active = false;
+
+void UpdateSize() {
+  uint16_t rows = kDefaultRows, columns = kDefaultColumns;
+  TerminalControl::QuerySize(rows, columns);
+  ScreenWriter::Resize(rows, columns);
+}
+
+void ReenterAndRepaint() {
+  TerminalControl::EnterProgramMode();
+  ScreenWriter::RepaintAll();
+  UpdateSize();
+  Present();
+}
+
+}  // namespace
+
+bool Start(const TerminalControl::Capabilities& capabilities) {
+  if (!TerminalControl::EnterProgramMode()) return false;
+  g_active = true;
+  ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,
+                      PcDisplay::Border());
+  UpdateSize();
+  Present();
+  return true;
+}
+
+void Present() {
+  if (!g_active) return;
+  const ScreenWriter::Cursor cursor = PcDisplay::Cursor();
+  if (cursor.shape_set) TerminalControl::NoteCursorShapeChanged();
+  ScreenWriter::SetBorder(PcDisplay::Border());
+  Output::Clear(g_frame);
+  ScreenWriter::Render(PcDisplay::VisibleMemory(), cursor, g_frame);
+  if (g_frame.length > 0) TerminalControl::WriteAll(g_frame.bytes, g_frame.length);
+}
+
+void Bell() {
+  const uint8_t bell = 0x07;
+  TerminalControl::WriteAll(&bell, 1);
+}
+
+void HandleSignals() {
+  TerminalSignals::ClearWake();
+  if (!g_active) return;
+  if (TerminalSignals::TakeStop()) {
+    TerminalControl::Restore();
+    TerminalSignals::StopProcess();
+    TerminalSignals::TakeContinue();
+    ReenterAndRepaint();
+  }
+  if (TerminalSignals::TakeContinue()) ReenterAndRepaint();  // stopped by SIGSTOP
+  if (TerminalSignals::TakeResize()) {
+    UpdateSize();
+    Present();
+  }
+}
+
+void End() {
+  if (!g_active) return;
+  g_active = false;
+  TerminalControl::Restore();
+}
+
+}  // namespace TerminalSession

@@ -1,0 +1,28 @@
+// The signals the terminal program answers. Handlers only set flags and wake the key
+// reading through a pipe; the crash handlers put the terminal back and die as before.
+#pragma once
+
+namespace TerminalSignals {
+
+// Installs every handler: SIGTERM, SIGHUP, SIGINT and SIGQUIT request the break; SIGWINCH
+// a repaint; SIGTSTP a stop; SIGCONT a return to the program's screen; SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT, SIGTRAP and SIGSYS restore the terminal and re-raise.
+// Pre: TerminalControl::Save has run. False when the wake pipe cannot be made.
+bool Install();
+
+// Readable from the moment a signal arrives until ClearWake.
+int WakeFd();
+void ClearWake();
+
+// True once a break signal arrived; it stays true.
+bool BreakRequested();
+// Each true once per arrival since the last call.
+bool TakeResize();
+bool TakeStop();
+bool TakeContinue();
+
+// Stops the process as SIGTSTP does by default; returns once it is continued.
+// Pre: the terminal has been restored.
+void StopProcess();
+
+}  // namespace TerminalSignals
