@@ -1,0 +1,205 @@
+// BMEDIT.COM in DOSBox, case by case from the whole-program case table and the DOS cases.
+//
+// Every case gets a game directory and a CASE.BIN below one scratch directory, which DOSBox
+// mounts as drive C:. One DOSBox start runs them all: a batch file calls DRIVER.COM once per
+// case, which runs BMEDIT.COM with the case's keys typed ahead, takes a snapshot of the
+// display whenever the program waits for the key after a "waiting" moment, and writes
+// RESULT.BIN. The checks then run on those files.
+//
+// What DOSBox 0.74 cannot show, and the runner therefore skips:
+// - the tone log and the beeps: the speaker is driven through the timer ports, which a real-
+//   mode program cannot watch; the runner checks instead that the speaker is off whenever the
+//   program waits for a key and after it has ended;
+// - the file's stamp after a run that wrote the file: DOSBox 0.74 takes INT 21h 5701h as a
+//   success but does not apply it to the host file, so the host's last-change time becomes
+//   the time of the writes. After a run that wrote nothing, the stamp is checked;
+// - a read-only profile when the tests run as root: root may write any host file, so DOSBox
+//   opens it for reading and writing. (Mounting the drive as a CD-ROM is no substitute: DOSBox
+//   then opens the file read-only and makes every write fail instead.)
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/dos/dosbox_session.h"
+#include "tests/dos/driver_protocol.h"
+#include "tests/support/case_table.h"
+
+namespace {
+
+using CaseTable::Case;
+using CaseTable::Check;
+using CaseTable::CheckKind;
+using CaseTable::Checkpoint;
+using CaseTable::Moment;
+using DriverProtocol::Display;
+using DriverProtocol::ResultFile;
+
+std::string TrimmedEnd(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+std::string RowOf(const uint8_t* screen, int row) {
+  std::string text;
+  for (int column = 0; column < 80; ++column) {
+    const uint8_t ch = screen[(row * 80 + column) * 2];
+    text += static_cast<char>(ch == 0 ? ' ' : ch);
+  }
+  return text;
+}
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 16 == 0) text += "\n  " + std::to_string(i) + ":";
+    text += ' ';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 15];
+  }
+  return text;
+}
+
+bool ProfileUnchanged(const Case& game_case, const std::string& game_directory) {
+  std::vector<uint8_t> bytes;
+  return CaseTable::ReadProfile(game_directory, bytes) && bytes == game_case.profile.bytes;
+}
+
+// One check of the case table against what DOS showed at that moment.
+void RunCheck(const DosCase& dos_case, const Check& check, const Display& display,
+              const ResultFile& result) {
+  SCOPED_TRACE(dos_case.file + ":" + std::to_string(check.line));
+  const Case& game_case = dos_case.game_case;
+  const uint8_t* screen = display.screen;
+  switch (check.kind) {
+    case CheckKind::kRow:
+      EXPECT_EQ(CaseTable::Printable(TrimmedEnd(RowOf(screen, check.row))),
+                CaseTable::Printable(TrimmedEnd(check.text)))
+          << "row " << check.row;
+      break;
+    case CheckKind::kText:
+      EXPECT_EQ(
+          CaseTable::Printable(RowOf(screen, check.row)
+                                   .substr(static_cast<size_t>(check.column), check.text.size())),
+          CaseTable::Printable(check.text))
+          << "row " << check.row << " from column " << check.column;
+      break;
+    case CheckKind::kAttr:
+      for (int column = check.column; column <= check.last_column; ++column) {
+        EXPECT_EQ(int{screen[(check.row * 80 + column) * 2 + 1]}, int{check.attribute})
+            << "attribute at row " << check.row << ", column " << column;
+      }
+      break;
+    case CheckKind::kCursor:
+      EXPECT_EQ(int{display.cursor_row}, check.first) << "cursor row";
+      EXPECT_EQ(int{display.cursor_column}, check.second) << "cursor column";
+      break;
+    case CheckKind::kShape:
+      EXPECT_EQ(int{display.cursor_start_line}, check.first) << "cursor start line";
+      EXPECT_EQ(int{display.cursor_end_line}, check.second) << "cursor end line";
+      break;
+    case CheckKind::kBeeps:
+    case CheckKind::kTones:
+      break;  // not observable in DOSBox; see the top of this file
+    case CheckKind::kExit:
+      EXPECT_EQ(int{result.exit_code}, check.count) << "exit status";
+      break;
+    case CheckKind::kBytes: {
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(CaseTable::ReadProfile(dos_case.game_directory, bytes))
+          << "the profile file is gone";
+      EXPECT_EQ(HexBytes(bytes), HexBytes(CaseTable::ExpectedBytes(game_case, check)))
+          << "profile file bytes";
+      break;
+    }
+    case CheckKind::kStamp:
+      // DOSBox 0.74 does not put a stamp back on a host file that was written.
+      if (ProfileUnchanged(game_case, dos_case.game_directory)) {
+        EXPECT_EQ(CaseTable::CheckStampKept(dos_case.game_directory), "");
+      }
+      break;
+    case CheckKind::kStdout:
+      EXPECT_EQ(CaseTable::Printable(std::string(reinterpret_cast<const char*>(result.stdout_bytes),
+                                                 result.stdout_length)),
+                CaseTable::Printable(check.text))
+          << "standard output";
+      break;
+  }
+}
+
+// What holds after every run in DOS, whatever the case.
+void CheckTheWayOut(const DosCase& dos_case, const ResultFile& result) {
+  EXPECT_EQ(result.exec_error, 0) << "DOS did not start BMEDIT.COM";
+  EXPECT_EQ(result.exit_kind, 0) << "BMEDIT.COM did not end through INT 21h 4Ch";
+  EXPECT_EQ(int{result.ran_out}, 0) << "the program read more keys than the script holds";
+  EXPECT_EQ(size_t{result.keys_read}, dos_case.game_case.keys.size()) << "keys left unread";
+  EXPECT_EQ(int{result.vectors_kept}, 7)
+      << "INT 1Bh, 23h and 24h (bits 1, 2, 4) are not all as before the run";
+  EXPECT_EQ(result.speaker_port & 3, 0) << "the speaker was left on";
+  EXPECT_LT(result.stdout_length, DriverProtocol::kStdoutCapacity) << "standard output cut off";
+  EXPECT_EQ(int{result.final_display.video_mode}, 3) << "not in 80x25 colour text at the end";
+  // The closing slide ends with a black border; a run stopped early leaves the one it found.
+  const bool normal_end = result.exit_code == 0;
+  EXPECT_EQ(int{result.border}, normal_end ? 0 : int{dos_case.setup.border}) << "border colour";
+}
+
+class DosProgramCase : public testing::TestWithParam<size_t> {};
+
+TEST_P(DosProgramCase, RunsAsTheCaseTableSays) {
+  const DosSession& session = Session();
+  ASSERT_EQ(session.error, "") << session.log;
+  const DosCase& dos_case = session.cases[GetParam()];
+  const Case& game_case = dos_case.game_case;
+  SCOPED_TRACE(dos_case.file + ":" + std::to_string(game_case.line) + ": case " + game_case.name +
+               (game_case.about.empty() ? "" : " (" + game_case.about + ")"));
+  if (!dos_case.skip_reason.empty()) GTEST_SKIP() << dos_case.skip_reason;
+  ResultFile result;
+  ASSERT_TRUE(ReadResult(dos_case, result))
+      << "DRIVER.COM left no result for this case. DOSBox said:\n"
+      << session.log;
+  CheckTheWayOut(dos_case, result);
+
+  uint16_t snapshot = 0;
+  for (const Checkpoint& checkpoint : game_case.checkpoints) {
+    SCOPED_TRACE(dos_case.file + ":" + std::to_string(checkpoint.line) + ": " +
+                 (checkpoint.moment == Moment::kEnded ? "ended" : "waiting") + " after " +
+                 std::to_string(checkpoint.key_count) + " keys");
+    if (checkpoint.moment == Moment::kEnded) {
+      for (const Check& check : checkpoint.checks) {
+        RunCheck(dos_case, check, result.final_display, result);
+      }
+      continue;
+    }
+    // Snapshots come in script order, one for each moment at which the program waited.
+    if (snapshot >= result.snapshot_count ||
+        result.snapshots[snapshot].key_count != checkpoint.key_count) {
+      ADD_FAILURE() << "the program did not wait for a key after " << checkpoint.key_count
+                    << " keys";
+      continue;
+    }
+    const Display& display = result.snapshots[snapshot++];
+    for (const Check& check : checkpoint.checks) RunCheck(dos_case, check, display, result);
+  }
+}
+
+std::string CaseTestName(const testing::TestParamInfo<size_t>& info) {
+  std::string name = CaseList()[info.param].test_name;
+  for (char& ch : name) {
+    if (ch == '-') ch = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosProgramCase, testing::Range(size_t{0}, CaseList().size()),
+                         CaseTestName);
+
+TEST(DosCaseFiles, AreReadWithoutError) { EXPECT_EQ(CaseListError(), ""); }
+
+}  // namespace

@@ -1,0 +1,38 @@
+// DRIVER.COM: runs the program under test in DOS with a key script and records what it left.
+//
+//   DRIVER <program> <game directory> <result directory>
+//
+// It reads CASE.BIN from the result directory, makes the game directory current, prepares
+// the display, runs the program with INT 16h served from the script and INT 21h writes to
+// handle 1 recorded, and writes RESULT.BIN into the result directory.
+#pragma once
+
+#include <stdint.h>
+
+#include "tests/dos/driver_protocol.h"
+
+extern "C" {
+// The hooks and the program start of driver_hooks.S.
+void driver_keyboard_hook();
+void driver_dos_hook();
+uint16_t driver_exec(const char* path, void* parameter_block);
+extern uint32_t driver_old_keyboard_vector;
+extern uint32_t driver_old_dos_vector;
+// Standard output of the program, filled by driver_dos_hook.
+extern uint8_t driver_stdout_bytes[DriverProtocol::kStdoutCapacity];
+extern uint16_t driver_stdout_length;
+extern const uint16_t driver_stdout_capacity;
+// Called by driver_keyboard_hook with the caller's EAX; returns AX in the low word and
+// bit 16 set when a peek finds no key.
+uint32_t driver_serve_key(uint32_t eax);
+}
+
+namespace Driver {
+
+extern DriverProtocol::CaseFile g_case;
+extern DriverProtocol::ResultFile g_result;
+
+// The display as it is now: mode, cursor and the 4000 bytes of page 0.
+void CaptureDisplay(DriverProtocol::Display& display);
+
+}  // namespace Driver
