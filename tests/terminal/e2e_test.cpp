@@ -1,0 +1,402 @@
+// build/bmedit end to end: in a private tmux server, in a scratch game directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_dir.h"
+#include "tests/terminal/terminal_run.h"
+
+namespace {
+
+using E2e::ProgramRun;
+using E2e::RunOptions;
+using TestSupport::FileTime;
+using TestSupport::GameDir;
+
+constexpr const char* kTitle = "Blastmoor v1.0 - SaveGame Editor";
+constexpr const char* kCentredTitle = "                        Blastmoor v1.0 - SaveGame Editor";
+constexpr const char* kSaved = "SaveGame successfully updated, enjoy!";
+constexpr const char* kAborted = "Changes were aborted...";
+constexpr FileTime kStamp{784042930, 123456789};
+
+// A save with Mission 4 (stored 3), Nukes 3, Shield 2, Gun 5, Speed 4, Rapid 1, Spread 2,
+// Mega Laser Parts 1, every other byte its offset's low byte.
+std::vector<uint8_t> SampleSave() {
+  std::vector<uint8_t> bytes(96);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+  const std::pair<size_t, uint8_t> settings[] = {{29, 3}, {41, 3}, {43, 2}, {45, 5},
+                                                 {47, 4}, {49, 1}, {51, 2}, {65, 1}};
+  for (const auto& [offset, value] : settings) bytes[offset] = value;
+  return bytes;
+}
+
+// A game directory holding the sample save with a known stamp.
+class Game {
+ public:
+  explicit Game(const std::vector<uint8_t>& bytes = SampleSave()) : bytes_(bytes) {
+    directory_.WriteProfile(bytes);
+    directory_.SetModificationTime(TestSupport::kProfileFile, kStamp);
+  }
+  const std::string& Path() const { return directory_.Path(); }
+  const std::vector<uint8_t>& initial() const { return bytes_; }
+  std::vector<uint8_t> Bytes() const { return directory_.ReadProfile(); }
+  FileTime Stamp() const { return directory_.ModificationTime(TestSupport::kProfileFile); }
+
+ private:
+  GameDir directory_;
+  std::vector<uint8_t> bytes_;
+};
+
+// The form is up: the first field shows the Mission and its limits are drawn.
+void WaitForForm(ProgramRun& run) {
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 4\u2592")) << run.Row(4);
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 19")) << run.Row(11);
+}
+
+void ExpectTerminalRestored(ProgramRun& run) {
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  const E2e::PaneState state = run.tmux().State();
+  EXPECT_FALSE(state.alternate_screen);
+  EXPECT_TRUE(state.cursor_visible);
+}
+
+void ExpectUntouched(const Game& game) {
+  EXPECT_EQ(game.Bytes(), game.initial());
+  EXPECT_EQ(game.Stamp(), kStamp);
+}
+
+TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  EXPECT_EQ(run.Row(0), kCentredTitle);
+  EXPECT_EQ(run.Row(9), "Shield Level (Game Max  4) : 2");
+  E2e::PaneState state = run.tmux().State();
+  EXPECT_TRUE(state.alternate_screen);
+  EXPECT_TRUE(state.cursor_visible);
+  EXPECT_EQ(state.cursor_x, 13);
+  EXPECT_EQ(state.cursor_y, 4);
+
+  run.tmux().SendKeys({"BSpace", "7", "Down", "Down"});
+  ASSERT_TRUE(run.WaitForText(10, 46, "Lower Limit  = 0")) << run.Row(10);
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 7\u2592"));
+  run.tmux().SendKeys({"Home", "9"});  // insert mode: 92 in the Shield Level field
+  ASSERT_TRUE(run.WaitForText(9, 29, "92\u2592"));
+  state = run.tmux().State();
+  EXPECT_EQ(state.cursor_x, 30);
+  EXPECT_EQ(state.cursor_y, 9);
+
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(run.Row(0), kTitle);
+  EXPECT_EQ(run.Row(1), kSaved);
+  EXPECT_EQ(run.Row(2), "");
+  state = run.tmux().State();
+  EXPECT_EQ(state.cursor_x, 0);  // the prompt follows on the next line
+  EXPECT_EQ(state.cursor_y, 2);
+
+  std::vector<uint8_t> expected = game.initial();
+  expected[29] = 6;
+  expected[31] = 18;
+  expected[43] = 92;
+  for (size_t offset = 53; offset <= 63; offset += 2) expected[offset] = 0;
+  EXPECT_EQ(game.Bytes(), expected);
+  EXPECT_EQ(game.Stamp(), kStamp);
+}
+
+TEST(TerminalEndToEnd, CtrlCAbortsAndLeavesTheFileAsItWas) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  run.tmux().SendKeys({"BSpace", "9", "C-c"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(run.Row(0), kTitle);
+  EXPECT_EQ(run.Row(1), kAborted);
+  ExpectUntouched(game);
+}
+
+TEST(TerminalEndToEnd, TheBreakKeyEndsAtOnceWithCaretCAndStatus255) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  run.tmux().SendKeys({"9", "C-\\"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 255);
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(run.Row(0), "^C");
+  EXPECT_EQ(game.Bytes(), game.initial());
+}
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT take the break path, also while the program waits.
+TEST(TerminalEndToEnd, TheTerminationSignalsTakeTheBreakPath) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Game game;
+    ProgramRun run(game.Path());
+    WaitForForm(run);
+    run.tmux().SendKeys({"BSpace", "8"});
+    ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 8\u2592"));
+    ASSERT_EQ(kill(run.Pid(), signal_number), 0);
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 255);
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(run.Row(0), "^C");
+    EXPECT_EQ(game.Bytes(), game.initial());
+  }
+}
+
+TEST(TerminalEndToEnd, ACrashRestoresTheTerminalAndDiesOfTheSignal) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 128 + SIGSEGV);
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(game.Bytes(), game.initial());
+}
+
+TEST(TerminalEndToEnd, AStopFromOutsideRestoresTheTerminalAndAContinueRedrawsEverything) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  const std::string tty = run.tmux().PaneTty();
+  ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
+  ASSERT_TRUE(run.WaitForStop());
+  EXPECT_TRUE(E2e::ProcessStopped(run.Pid()));
+  EXPECT_FALSE(run.tmux().State().alternate_screen);
+  EXPECT_EQ(E2e::SttyOf(tty), run.SttyBefore());
+  EXPECT_TRUE(run.tmux().State().cursor_visible);
+
+  run.Continue();
+  ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().alternate_screen; }));
+  WaitForForm(run);
+  EXPECT_EQ(run.Row(0), kCentredTitle);
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(run.Row(1), kSaved);
+}
+
+TEST(TerminalEndToEnd, AResizeRepaintsAtOnceAndASmallTerminalKeepsWorking) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  // Smaller: what fits is shown, and the field still edits.
+  run.tmux().Resize(60, 20);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().width == 60; }));
+  run.tmux().SendKeys({"Down"});
+  ASSERT_TRUE(run.WaitForText(5, 0, "Nukes     : 3\u2592"));
+  // Larger again: the cells the small terminal lost come back without a key.
+  run.tmux().Resize(100, 30);
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 21")) << run.Row(11);
+  ASSERT_TRUE(run.WaitForText(14, 0, "Mega Laser Parts           : 1"));
+  const std::vector<std::string> rows = run.tmux().Rows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    EXPECT_LE(rows[row].size(), 80u + 2 * 3) << "row " << row << " goes beyond column 79";
+    if (row >= 25) {
+      EXPECT_EQ(rows[row], "") << "row " << row;
+    }
+  }
+  const E2e::PaneState state = run.tmux().State();
+  EXPECT_EQ(state.cursor_x, 13);
+  EXPECT_EQ(state.cursor_y, 5);
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+}
+
+TEST(TerminalEndToEnd, TheFormWorksInAnEightyByTwentyFourTerminal) {
+  Game game;
+  RunOptions options;
+  options.rows = 24;
+  ProgramRun run(game.Path(), options);
+  WaitForForm(run);
+  run.tmux().SendKeys({"Up"});  // to Mega Laser Parts, the last field
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 3"));
+  run.tmux().SendKeys({"BSpace", "3", "Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(run.Row(1), kSaved);
+  EXPECT_EQ(game.Bytes()[65], 3);
+}
+
+TEST(TerminalEndToEnd, CursorKeysArriveInTheirOtherFormsAndAltKeysDoNothing) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  run.tmux().SendBytes("\x1bOB");  // SS3 Down
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 21"));
+  run.tmux().SendBytes("\x1b[6;2~");  // Shift-PgDn: the same field again
+  run.tmux().SendBytes("\x1bx");      // Alt-X: nothing, and certainly not Esc
+  run.tmux().SendBytes("\x1b[1;5A");  // Ctrl-Up: nothing
+  run.tmux().SendBytes("\x1b[B");     // CSI Down
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 255"));
+  EXPECT_EQ(run.tmux().Bells(), 0);
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+}
+
+TEST(TerminalEndToEnd, ABeepRingsTheBellAndKeysTypedMeanwhileFollowInOrder) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  run.tmux().SendKeys({"Down", "Down"});
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 255"));
+  run.tmux().SendBytes("x5");  // x beeps; 5 comes during the beep
+  ASSERT_TRUE(run.WaitForText(9, 29, "25\u2592")) << run.Row(9);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().Bells() == 1; }))
+      << run.tmux().Bells() << " bells";
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(game.Bytes()[43], 25);
+}
+
+TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLine) {
+  Game game(std::vector<uint8_t>(40, 0));  // ends before the settings
+  ProgramRun run(game.Path());
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 100);
+  ExpectTerminalRestored(run);
+  EXPECT_EQ(run.Row(0).rfind("Runtime error 100 at ", 0), 0u) << run.Row(0);
+  EXPECT_EQ(run.Row(1), "");
+}
+
+TEST(TerminalEndToEnd, OnTheLinuxConsoleTheScreenIsClearedInsteadOfAnAlternateOne) {
+  Game game;
+  RunOptions options;
+  options.prefix = "TERM=linux LC_ALL=C.UTF-8";
+  ProgramRun run(game.Path(), options);
+  WaitForForm(run);
+  EXPECT_FALSE(run.tmux().State().alternate_screen);
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  EXPECT_EQ(run.Row(0), kTitle);
+  EXPECT_EQ(run.Row(1), kSaved);
+  EXPECT_EQ(run.Row(4), "");
+}
+
+TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {
+  Game game;
+  RunOptions options;
+  options.prefix = "LC_ALL=C";
+  ProgramRun run(game.Path(), options);
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 4#")) << run.Row(4);
+  EXPECT_TRUE(run.WaitForText(4, 46, "^      Move to previous Setting"));
+  EXPECT_TRUE(run.WaitForText(5, 46, "v      Move to next Setting"));
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(run.Row(1), kSaved);
+}
+
+// ---- Refusals: one line on standard error, status 1, no file touched --------------------
+
+TEST(TerminalEndToEnd, ItRefusesToStartWithoutATerminalOrATerminalType) {
+  struct Case {
+    const char* what;
+    const char* prefix;
+    const char* suffix;
+  };
+  const Case cases[] = {
+      {"standard output not a terminal", "LC_ALL=C.UTF-8", "> stdout.txt 2> stderr.txt"},
+      {"TERM unset", "env -u TERM LC_ALL=C.UTF-8", "2> stderr.txt"},
+      {"TERM empty", "TERM= LC_ALL=C.UTF-8", "2> stderr.txt"},
+      {"TERM dumb", "TERM=dumb LC_ALL=C.UTF-8", "2> stderr.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game;
+    RunOptions options;
+    options.prefix = c.prefix;
+    options.suffix = c.suffix;
+    ProgramRun run(game.Path(), options);
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 1);
+    EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+    std::ifstream error(game.Path() + "/stderr.txt");
+    std::string line, more;
+    ASSERT_TRUE(std::getline(error, line));
+    EXPECT_EQ(line.rfind("bmedit: ", 0), 0u) << line;
+    EXPECT_FALSE(std::getline(error, more)) << "a second line: " << more;
+    ExpectUntouched(game);
+  }
+}
+
+TEST(TerminalEndToEnd, ItRefusesStandardInputThatIsNotATerminal) {
+  Game game;
+  int error_pipe[2];
+  ASSERT_EQ(pipe(error_pipe), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(game.Path().c_str()) != 0) _exit(120);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(error_pipe[1], STDERR_FILENO);
+    execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  close(error_pipe[1]);
+  std::string error;
+  char block[256];
+  for (ssize_t got; (got = read(error_pipe[0], block, sizeof block)) > 0;) {
+    error.append(block, static_cast<size_t>(got));
+  }
+  close(error_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(error, "bmedit: standard input is not a terminal\n");
+  ExpectUntouched(game);
+}
+
+// The terminal goes away under the program: its input ends and reading fails.
+TEST(TerminalEndToEnd, TheEndOfTheTerminalTakesTheBreakPath) {
+  Game game;
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(game.Path().c_str()) != 0) _exit(120);
+    setenv("TERM", "xterm", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  std::string shown;
+  char block[4096];
+  while (shown.find("Higher Limit") == std::string::npos) {
+    const ssize_t got = read(master, block, sizeof block);
+    ASSERT_GT(got, 0) << "the form never came";
+    shown.append(block, static_cast<size_t>(got));
+  }
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(game.Bytes(), game.initial());
+}
+
+}  // namespace

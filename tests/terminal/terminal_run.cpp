@@ -1,0 +1,296 @@
+#include "tests/terminal/terminal_run.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/case_table.h"
+
+namespace E2e {
+namespace {
+
+constexpr int kPollMs = 20;
+
+void SleepMs(int milliseconds) {
+  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+// Runs `arguments` with its standard output captured; its exit status in `status`.
+std::string Run(const std::vector<std::string>& arguments, int* status = nullptr) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "";
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  std::string output;
+  char block[4096];
+  for (ssize_t got; (got = read(pipe_fds[0], block, sizeof block)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output.append(block, static_cast<size_t>(got));
+  }
+  close(pipe_fds[0]);
+  int wait_status = 0;
+  while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  if (status != nullptr) *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return output;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The tests talk to tmux in UTF-8 whatever the environment they were started in.
+void PrepareEnvironment() {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("TMUX");
+}
+
+}  // namespace
+
+const char* ProgramPath() { return BMEDIT_PROGRAM; }
+
+TmuxServer::TmuxServer() {
+  static std::atomic<int> counter{0};
+  PrepareEnvironment();
+  name_ = "bmedit-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+TmuxServer::~TmuxServer() {
+  Tmux({"kill-server"});
+  if (!bell_log_.empty()) unlink(bell_log_.c_str());
+}
+
+std::string TmuxServer::Tmux(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"tmux", "-u", "-L", name_, "-f", "/dev/null"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return Run(command);
+}
+
+bool TmuxServer::Start(int columns, int rows, const std::string& command) {
+  bell_log_ = "/tmp/" + name_ + ".bells";
+  int status = -1;
+  Run({"tmux",
+       "-u",
+       "-L",
+       name_,
+       "-f",
+       "/dev/null",
+       "new-session",
+       "-d",
+       "-x",
+       std::to_string(columns),
+       "-y",
+       std::to_string(rows),
+       command,
+       ";",
+       "set-option",
+       "-g",
+       "monitor-bell",
+       "on",
+       ";",
+       "set-option",
+       "-g",
+       "bell-action",
+       "any",
+       ";",
+       "set-hook",
+       "-g",
+       "alert-bell",
+       "run-shell 'echo >> " + bell_log_ + "'"},
+      &status);
+  return status == 0;
+}
+
+std::vector<std::string> TmuxServer::Rows() {
+  std::vector<std::string> rows;
+  std::stringstream text(Tmux({"capture-pane", "-p", "-t", "0"}));
+  for (std::string line; std::getline(text, line);) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+PaneState TmuxServer::State() {
+  PaneState state;
+  std::stringstream text(Tmux({"display-message", "-p", "-t", "0",
+                               "#{cursor_x} #{cursor_y} #{cursor_flag} #{alternate_on} "
+                               "#{pane_width} #{pane_height}"}));
+  int visible = 0, alternate = 0;
+  text >> state.cursor_x >> state.cursor_y >> visible >> alternate >> state.width >> state.height;
+  state.cursor_visible = visible != 0;
+  state.alternate_screen = alternate != 0;
+  return state;
+}
+
+std::string TmuxServer::PaneTty() {
+  return Trimmed(Tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"}));
+}
+
+void TmuxServer::SendKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "0"};
+  arguments.insert(arguments.end(), keys.begin(), keys.end());
+  Tmux(arguments);
+}
+
+void TmuxServer::SendBytes(const std::string& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::vector<std::string> ascii = {"send-keys", "-t", "0", "-H"};
+  for (unsigned char byte : bytes) {
+    if (byte >= 0x80) {
+      Tmux({"send-keys", "-t", "0", "-l", bytes});
+      return;
+    }
+    ascii.push_back(std::string{kHex[byte >> 4], kHex[byte & 15]});
+  }
+  Tmux(ascii);
+}
+
+void TmuxServer::Resize(int columns, int rows) {
+  Tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+int TmuxServer::Bells() {
+  const std::string log = ReadFile(bell_log_);
+  return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+}
+
+ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& options) {
+  output_directory_ = CaseTable::MakeScratchDirectory();
+  const std::string& out = output_directory_;
+  const std::string script = out + "/run.sh";
+  std::ofstream file(script);
+  // A shell with job control runs the program as a job of its own, as an interactive shell
+  // would: so a stop stops it, and "fg" (on Continue) continues it in the foreground.
+  file << "set -m\n"
+       << "cd '" << game_directory << "' || exit 1\n"
+       << "stty -g > '" << out << "/stty-before'\n"
+       << options.prefix << " sh -c 'echo $$ > \"$0/pid\"; exec \"$1\"' '" << out << "' '"
+       << ProgramPath() << "' " << options.suffix << "\n"
+       << "status=$?\n"
+       << "while [ \"$status\" = 148 ]; do\n"
+       << "  : > '" << out << "/stopped'\n"
+       << "  while [ ! -e '" << out << "/continue' ]; do sleep 0.02; done\n"
+       << "  rm -f '" << out << "/continue' '" << out << "/stopped'\n"
+       << "  fg > /dev/null\n"
+       << "  status=$?\n"
+       << "done\n"
+       << "echo $status > '" << out << "/status'\n"
+       << "stty -g > '" << out << "/stty-after'\n"
+       << ": > '" << out << "/done'\n"
+       << "exec sleep 600\n";
+  file.close();
+  EXPECT_TRUE(tmux_.Start(options.columns, options.rows, "bash '" + script + "'"))
+      << "tmux did not start";
+}
+
+ProgramRun::~ProgramRun() { CaseTable::RemoveDirectoryTree(output_directory_); }
+
+bool ProgramRun::WaitForStop() {
+  return WaitUntil([this] { return Exists(output_directory_ + "/stopped"); });
+}
+
+void ProgramRun::Continue() { std::ofstream(output_directory_ + "/continue").close(); }
+
+pid_t ProgramRun::Pid() {
+  if (pid_ > 0) return pid_;
+  WaitUntil([this] { return !ReadOutput("pid").empty(); });
+  const std::string text = ReadOutput("pid");
+  pid_ = text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
+  return pid_;
+}
+
+bool ProgramRun::WaitUntil(const std::function<bool()>& holds, int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += kPollMs) {
+    if (holds()) return true;
+    SleepMs(kPollMs);
+  }
+  return holds();
+}
+
+bool ProgramRun::WaitForText(int row, int column, const std::string& text, int timeout_ms) {
+  return WaitUntil(
+      [&] {
+        const std::string line = Row(row);
+        // Columns count characters; the pane's rows are UTF-8.
+        size_t byte = 0;
+        for (int skipped = 0; skipped < column && byte < line.size(); ++skipped) {
+          ++byte;
+          while (byte < line.size() && (static_cast<unsigned char>(line[byte]) & 0xC0) == 0x80) {
+            ++byte;
+          }
+        }
+        return line.compare(byte, text.size(), text) == 0;
+      },
+      timeout_ms);
+}
+
+bool ProgramRun::WaitForEnd(int timeout_ms) {
+  return WaitUntil([this] { return Exists(output_directory_ + "/done"); }, timeout_ms);
+}
+
+int ProgramRun::ExitStatus() {
+  const std::string text = ReadOutput("status");
+  return text.empty() ? -1 : std::stoi(text);
+}
+
+std::string ProgramRun::SttyBefore() { return ReadOutput("stty-before"); }
+std::string ProgramRun::SttyAfter() { return ReadOutput("stty-after"); }
+
+std::string ProgramRun::Row(int row) {
+  const std::vector<std::string> rows = tmux_.Rows();
+  return row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : "";
+}
+
+std::string ProgramRun::ReadOutput(const std::string& name) {
+  return Trimmed(ReadFile(output_directory_ + "/" + name));
+}
+
+bool ProcessStopped(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T';
+}
+
+std::string SttyOf(const std::string& tty) { return Trimmed(Run({"stty", "-g", "-F", tty})); }
+
+}  // namespace E2e
