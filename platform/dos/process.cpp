@@ -1,5 +1,4 @@
-// The process: the program's entry, standard output, the screen-image heap and the exit.
-#include "editor/editor.h"
+// The process: standard output, the screen-image heap and the exit.
 #include "platform/dos/dos_process.h"
 #include "platform/dos/real_mode.h"
 #include "platform/platform.h"
@@ -18,12 +17,6 @@ uintptr_t HeapLimit() {
 }
 
 }  // namespace
-
-// Called by the start-up code with the segments, the stack and the zeroed data in place.
-extern "C" [[noreturn]] void dos_program_main() {
-  DosProcess::CalibrateDelay();
-  Editor::RunProgram();
-}
 
 namespace Platform {
 

@@ -131,6 +131,22 @@ std::string WriteCaseFile(const DosCase& dos_case) {
   return WriteFile(path, file.get(), sizeof *file) ? "" : "cannot write " + path;
 }
 
+// PLATFORM.COM's directory (C:\\PLATFORM) and the second drive (D:) it changes to.
+std::string PreparePlatformChecks(const std::string& scratch, std::string& report) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::create_directories(scratch + "/PLATFORM/SUB", error);
+  fs::create_directories(scratch + "/DRIVE_D", error);
+  if (error) return "cannot create the platform checks' directories";
+  report = scratch + "/PLATFORM/REPORT.TXT";
+  const char digits[] = "0123456789";
+  if (!CopyFile(BMEDIT_PLATFORM_COM, scratch + "/PLATFORM.COM") ||
+      !WriteFile(scratch + "/PLATFORM/FILE.TXT", digits, 10) || !WriteFile(report, "", 0)) {
+    return "cannot prepare the platform checks";
+  }
+  return "";
+}
+
 std::string DosBoxConfiguration(const std::string& drive_c) {
   std::ostringstream conf;
   conf << "[sdl]\noutput=surface\n"
@@ -148,6 +164,7 @@ std::string DosBoxConfiguration(const std::string& drive_c) {
        << "[ipx]\nipx=false\n"
        << "[autoexec]\n"
        << "mount c \"" << drive_c << "\"\n"
+       << "mount d \"" << drive_c << "/DRIVE_D\"\n"
        << "c:\n"
        << "call RUNALL.BAT\n"
        << "exit\n";
@@ -209,7 +226,9 @@ DosSession PrepareAndRun() {
     session.error = "cannot copy BMEDIT.COM and DRIVER.COM to " + scratch;
     return session;
   }
-  std::string batch = "@echo off\r\n";
+  std::string batch = "@echo off\r\ncd \\PLATFORM\r\nC:\\PLATFORM.COM\r\ncd \\\r\n";
+  session.error = PreparePlatformChecks(scratch, session.platform_report);
+  if (!session.error.empty()) return session;
   size_t run = 0;
   for (size_t i = 0; i < session.cases.size(); ++i) {
     DosCase& dos_case = session.cases[i];

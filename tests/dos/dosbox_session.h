@@ -32,10 +32,11 @@ const std::vector<DosCase>& CaseList();
 const std::string& CaseListError();
 
 struct DosSession {
-  std::vector<DosCase> cases;  // CaseList() with the directories filled in
-  std::string error;           // empty when DOSBox ran to its end
-  std::string log;             // what DOSBox wrote, for messages
-  std::string scratch;         // the directory mounted as C:
+  std::vector<DosCase> cases;   // CaseList() with the directories filled in
+  std::string error;            // empty when DOSBox ran to its end
+  std::string log;              // what DOSBox wrote, for messages
+  std::string scratch;          // the directory mounted as C:
+  std::string platform_report;  // REPORT.TXT of PLATFORM.COM, on the host
 };
 
 // Prepares every case and runs DOSBox once, on the first call.
