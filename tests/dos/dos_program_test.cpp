@@ -142,7 +142,7 @@ void CheckTheWayOut(const DosCase& dos_case, const ResultFile& result) {
   EXPECT_EQ(size_t{result.keys_read}, dos_case.game_case.keys.size()) << "keys left unread";
   EXPECT_EQ(int{result.vectors_kept}, 7)
       << "INT 1Bh, 23h and 24h (bits 1, 2, 4) are not all as before the run";
-  EXPECT_EQ(result.speaker_port & 3, 0) << "the speaker was left on";
+  EXPECT_EQ(result.final_display.speaker_port & 3, 0) << "the speaker was left on";
   EXPECT_LT(result.stdout_length, DriverProtocol::kStdoutCapacity) << "standard output cut off";
   EXPECT_EQ(int{result.final_display.video_mode}, 3) << "not in 80x25 colour text at the end";
   // The closing slide ends with a black border; a run stopped early leaves the one it found.
@@ -185,6 +185,7 @@ TEST_P(DosProgramCase, RunsAsTheCaseTableSays) {
       continue;
     }
     const Display& display = result.snapshots[snapshot++];
+    EXPECT_EQ(display.speaker_port & 3, 0) << "the speaker is on while the program waits";
     for (const Check& check : checkpoint.checks) RunCheck(dos_case, check, display, result);
   }
 }

@@ -223,6 +223,7 @@ void CaptureDisplay(Display& display) {
   display.cursor_column = static_cast<uint8_t>(registers.dx);
   display.cursor_start_line = static_cast<uint8_t>(registers.cx >> 8);
   display.cursor_end_line = static_cast<uint8_t>(registers.cx);
+  display.speaker_port = RealMode::InPort(0x61);
   RealMode::CopyFromFar(DisplaySegment(), 0, display.screen, kScreenBytes);
 }
 
@@ -277,8 +278,7 @@ void CaptureDisplay(Display& display) {
 
   CaptureDisplay(g_result.final_display);
   g_result.border = ReadBorder();
-  g_result.speaker_port = RealMode::InPort(0x61);
-  RealMode::OutPort(0x61, static_cast<uint8_t>(g_result.speaker_port & 0xFC));
+  RealMode::OutPort(0x61, static_cast<uint8_t>(g_result.final_display.speaker_port & 0xFC));
   g_result.stdout_length = driver_stdout_length;
   for (uint16_t i = 0; i < driver_stdout_length; ++i)
     g_result.stdout_bytes[i] = driver_stdout_bytes[i];

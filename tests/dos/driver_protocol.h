@@ -54,8 +54,8 @@ struct Display {
   uint8_t cursor_column;
   uint8_t cursor_start_line;
   uint8_t cursor_end_line;
-  uint8_t reserved;
-  uint16_t key_count;  // for a snapshot: the keys the program had read
+  uint8_t speaker_port;  // port 61h: bits 0 and 1 set while a tone sounds
+  uint16_t key_count;    // for a snapshot: the keys the program had read
   uint8_t screen[kScreenBytes];
 };
 static_assert(sizeof(Display) == 8 + kScreenBytes);
@@ -66,12 +66,12 @@ constexpr uint8_t kKeptControlCVector = 0x02;       // INT 23h
 constexpr uint8_t kKeptCriticalErrorVector = 0x04;  // INT 24h
 
 struct ResultFile {
-  char magic[4];         // "BMR1"
-  uint16_t exec_error;   // 0: the program ran; otherwise the error of INT 21h 4Bh
-  uint8_t exit_code;     // INT 21h 4Dh: AL
-  uint8_t exit_kind;     // INT 21h 4Dh: AH, 0 for a normal end
-  uint8_t border;        // INT 10h 1008h after the run
-  uint8_t speaker_port;  // port 61h after the run
+  char magic[4];        // "BMR1"
+  uint16_t exec_error;  // 0: the program ran; otherwise the error of INT 21h 4Bh
+  uint8_t exit_code;    // INT 21h 4Dh: AL
+  uint8_t exit_kind;    // INT 21h 4Dh: AH, 0 for a normal end
+  uint8_t border;       // INT 10h 1008h after the run
+  uint8_t reserved;
   uint8_t vectors_kept;
   uint8_t ran_out;     // RanOut
   uint16_t keys_read;  // key words taken from the script by reads
