@@ -26,8 +26,9 @@ _start:
         addl $bmedit_stack_reserve, %ecx
         cmpl %ecx, %eax
         jb no_memory
-        # The compiled code addresses the stack through all of ESP, so its high half is 0.
-        leal -4(%eax), %esp
+        # The compiled code addresses the stack through all of ESP, so its high half is 0;
+        # the called function finds ESP+4 on a 16-byte boundary, as the i386 ABI has it.
+        leal -16(%eax), %esp
         movl %eax, %esi
         # Give the rest of the block back to DOS (4Ah, ES = the PSP).
         movw %dx, %bx
