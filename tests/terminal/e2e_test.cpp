@@ -252,6 +252,47 @@ TEST(TerminalEndToEnd, CursorKeysArriveInTheirOtherFormsAndAltKeysDoNothing) {
   EXPECT_EQ(run.ExitStatus(), 0);
 }
 
+// The terminal's own cursor shape stands for insert mode until Ins is pressed; Ins gives the
+// block, Ins again the terminal's own shape back, and the end restores it in any case.
+TEST(TerminalEndToEnd, TheCursorShapeIsTheTerminalsOwnUntilIns) {
+  {
+    Game game;
+    ProgramRun run(game.Path());
+    WaitForForm(run);
+    run.tmux().SendKeys({"Escape"});
+    ASSERT_TRUE(run.WaitForEnd());
+    ASSERT_NE(run.Output().find("\x1b[?1049h"), std::string::npos) << "the start was not recorded";
+    EXPECT_EQ(run.Output().find(" q"), std::string::npos) << "a shape was sent";
+  }
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  run.tmux().SendKeys({"IC"});  // Ins
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[1 q") != std::string::npos; }));
+  run.tmux().SendKeys({"IC"});
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[0 q") != std::string::npos; }));
+  run.tmux().SendKeys({"IC", "Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  const std::string output = run.Output();
+  const size_t block = output.rfind("\x1b[1 q");
+  ASSERT_NE(block, std::string::npos);
+  EXPECT_NE(output.find("\x1b[0 q", block), std::string::npos) << "the end did not restore it";
+  EXPECT_EQ(run.ExitStatus(), 0);
+}
+
+TEST(TerminalEndToEnd, EscdelayGivesTheEscKeysTimeout) {
+  Game game;
+  RunOptions options;
+  options.prefix = "ESCDELAY=1500 LC_ALL=C.UTF-8";
+  ProgramRun run(game.Path(), options);
+  WaitForForm(run);
+  run.tmux().SendKeys({"Escape"});
+  EXPECT_FALSE(run.WaitForEnd(700)) << "Esc was taken before its time";
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(run.Row(1), kSaved);
+}
+
 TEST(TerminalEndToEnd, ABeepRingsTheBellAndKeysTypedMeanwhileFollowInOrder) {
   Game game;
   ProgramRun run(game.Path());

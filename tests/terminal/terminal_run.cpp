@@ -105,38 +105,25 @@ std::string TmuxServer::Tmux(const std::vector<std::string>& arguments) {
   return Run(command);
 }
 
-bool TmuxServer::Start(int columns, int rows, const std::string& command) {
+bool TmuxServer::Start(int columns, int rows, const std::string& command,
+                       const std::string& output_log) {
   bell_log_ = "/tmp/" + name_ + ".bells";
+  // One command chain, so that the bell hook and the recording are in place before the
+  // pane's script gets as far as the program.
+  const std::vector<std::string> session = {
+      "new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), command};
+  const std::vector<std::string> bells = {
+      ";", "set-option", "-g", "monitor-bell", "on",
+      ";", "set-option", "-g", "bell-action",  "any",
+      ";", "set-hook",   "-g", "alert-bell",   "run-shell 'echo >> " + bell_log_ + "'"};
+  const std::vector<std::string> recording = {";",  "pipe-pane", "-o",
+                                              "-t", "0",         "cat > '" + output_log + "'"};
+  std::vector<std::string> arguments = {"tmux", "-u", "-L", name_, "-f", "/dev/null"};
+  for (const auto* part : {&session, &bells, &recording}) {
+    arguments.insert(arguments.end(), part->begin(), part->end());
+  }
   int status = -1;
-  Run({"tmux",
-       "-u",
-       "-L",
-       name_,
-       "-f",
-       "/dev/null",
-       "new-session",
-       "-d",
-       "-x",
-       std::to_string(columns),
-       "-y",
-       std::to_string(rows),
-       command,
-       ";",
-       "set-option",
-       "-g",
-       "monitor-bell",
-       "on",
-       ";",
-       "set-option",
-       "-g",
-       "bell-action",
-       "any",
-       ";",
-       "set-hook",
-       "-g",
-       "alert-bell",
-       "run-shell 'echo >> " + bell_log_ + "'"},
-      &status);
+  Run(arguments, &status);
   return status == 0;
 }
 
@@ -219,7 +206,8 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
        << ": > '" << out << "/done'\n"
        << "exec sleep 600\n";
   file.close();
-  EXPECT_TRUE(tmux_.Start(options.columns, options.rows, "bash '" + script + "'"))
+  EXPECT_TRUE(
+      tmux_.Start(options.columns, options.rows, "bash '" + script + "'", out + "/terminal"))
       << "tmux did not start";
 }
 
@@ -280,6 +268,8 @@ std::string ProgramRun::Row(int row) {
   const std::vector<std::string> rows = tmux_.Rows();
   return row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : "";
 }
+
+std::string ProgramRun::Output() { return ReadFile(output_directory_ + "/terminal"); }
 
 std::string ProgramRun::ReadOutput(const std::string& name) {
   return Trimmed(ReadFile(output_directory_ + "/" + name));

@@ -31,8 +31,9 @@ class TmuxServer {
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
-  // Starts a session whose one pane runs `command` (a shell command line).
-  bool Start(int columns, int rows, const std::string& command);
+  // Starts a session whose one pane runs `command` (a shell command line); everything the
+  // pane's programs write to it is recorded in `output_log`.
+  bool Start(int columns, int rows, const std::string& command, const std::string& output_log);
   // The pane's rows as text (UTF-8), trailing blanks removed.
   std::vector<std::string> Rows();
   PaneState State();
@@ -89,6 +90,8 @@ class ProgramRun {
   std::string OutputDirectory() const { return output_directory_; }
   // The pane's row `row` (empty beyond the last).
   std::string Row(int row);
+  // Every byte the program (and the script) wrote to the terminal so far.
+  std::string Output();
 
  private:
   std::string ReadOutput(const std::string& name);
