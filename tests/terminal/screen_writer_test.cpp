@@ -29,6 +29,7 @@ Image BlankImage(uint8_t attribute = 7) {
 }
 
 void Put(Image& image, int row, int column, const std::string& text, uint8_t attribute) {
+  ASSERT_LE(column + text.size(), static_cast<size_t>(kColumns)) << text;
   for (size_t i = 0; i < text.size(); ++i) {
     const size_t offset = 2 * (row * kColumns + column + i);
     image[offset] = static_cast<uint8_t>(text[i]);
@@ -239,7 +240,7 @@ TEST_F(ScreenWriterTest, ALargerTerminalShowsTheScreenTopLeftAndBlankBeyond) {
   Emulator emulator(30, 100);
   StartOn(emulator);
   Image image = BlankImage(0x1F);
-  Put(image, 24, 70, "lower right", 0x0C);
+  Put(image, 24, 69, "lower right", 0x0C);
   Present(emulator, image, CursorAt(24, 79));
   EXPECT_EQ(emulator.Compare(image), "");
   EXPECT_EQ(emulator.CursorPosition().row, 24);
