@@ -223,7 +223,7 @@ void SendKeys(E2e::ProgramRun& run, const std::vector<CaseTable::Key>& keys, siz
     pending += bytes;
     if (bytes == "\x1b") {
       flush();
-      run.WaitUntil([] { return false; }, 150);
+      run.WaitUntil([] { return false; }, 300);
     }
   }
   flush();
