@@ -138,8 +138,8 @@ std::string Show(const std::vector<uint32_t>& points) {
   return "\"" + text + "\"";
 }
 
-// Empty when the check holds on the pane; otherwise what differs. `row_shift` and the
-// `ended_normally` flag map the display after a normal end to the printed console.
+// Empty when the check holds on the pane; otherwise what differs. `ended`: the program has
+// ended normally and the pane shows the console it printed.
 std::string Evaluate(const Check& check, E2e::ProgramRun& run, bool ended) {
   switch (check.kind) {
     case CheckKind::kRow: {
