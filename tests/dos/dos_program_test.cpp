@@ -4,7 +4,9 @@
 // mounts as drive C:. One DOSBox start runs them all: a batch file calls DRIVER.COM once per
 // case, which runs BMEDIT.COM with the case's keys typed ahead, takes a snapshot of the
 // display whenever the program waits for the key after a "waiting" moment, and writes
-// RESULT.BIN. The checks then run on those files.
+// RESULT.BIN. The case's checks then run on those files, and the whole final display, the
+// cursor, the exit status, the standard output and the file are compared with a run of the
+// same case on the simulated PC.
 //
 // What DOSBox 0.74 cannot show, and the runner therefore skips:
 // - the tone log and the beeps: the speaker is driven through the timer ports, which a real-
@@ -27,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
+#include "platform/sim/sim_pc.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/driver_protocol.h"
 #include "tests/support/case_table.h"
@@ -188,6 +192,109 @@ TEST_P(DosProgramCase, RunsAsTheCaseTableSays) {
     EXPECT_EQ(display.speaker_port & 3, 0) << "the speaker is on while the program waits";
     for (const Check& check : checkpoint.checks) RunCheck(dos_case, check, display, result);
   }
+}
+
+// Runs the case to its end on the simulated PC, in a game directory of its own.
+struct SimulatedEnd {
+  bool ended = false;
+  std::vector<uint8_t> screen;
+  SimPc::Cursor cursor{};
+  uint8_t exit_status = 0;
+  std::string standard_output;
+  bool profile_readable = false;
+  std::vector<uint8_t> profile;
+};
+
+SimulatedEnd RunOnTheSimulatedPc(const DosCase& dos_case) {
+  const Case& game_case = dos_case.game_case;
+  SimulatedEnd end;
+  const std::string game_directory = CaseTable::MakeScratchDirectory();
+  if (game_directory.empty() || !CaseTable::BuildGameDirectory(game_case, game_directory).empty()) {
+    ADD_FAILURE() << "cannot prepare the simulated PC's game directory";
+    return end;
+  }
+  SimPc::PowerOn();
+  if (dos_case.setup.video_mode != DriverProtocol::kKeepMode) {
+    SimPc::Machine().video_mode = dos_case.setup.video_mode;
+  }
+  uint8_t* memory = SimPc::VisibleMemory();
+  for (int row = 0; row < 25 && game_case.dos_screen_given; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      memory[(row * 80 + column) * 2] = static_cast<uint8_t>(
+          game_case.dos_rows[static_cast<size_t>(row)][static_cast<size_t>(column)]);
+    }
+  }
+  SimPc::Machine().cursor.row = static_cast<uint8_t>(game_case.dos_cursor_row);
+  SimPc::Machine().cursor.column = static_cast<uint8_t>(game_case.dos_cursor_column);
+  for (const CaseTable::Key& key : game_case.keys) {
+    if (key.is_break) {
+      SimPc::PushBreak();
+    } else {
+      SimPc::PushKeyWord(key.key_word);
+    }
+  }
+  char previous[4096];
+  if (getcwd(previous, sizeof previous) != nullptr && chdir(game_directory.c_str()) == 0) {
+    SimPc::RunInChild(&Editor::RunProgram);
+    EXPECT_EQ(chdir(previous), 0);
+  }
+  const SimPc::State& machine = SimPc::Machine();
+  end.ended = machine.ended;
+  end.screen.assign(SimPc::VisibleMemory(), SimPc::VisibleMemory() + DriverProtocol::kScreenBytes);
+  end.cursor = machine.cursor;
+  end.exit_status = machine.exit_status;
+  end.standard_output.assign(machine.stdout_text, machine.stdout_length);
+  end.profile_readable = CaseTable::ReadProfile(game_directory, end.profile);
+  CaseTable::RemoveDirectoryTree(game_directory);
+  return end;
+}
+
+// The rows of a screen that differ from another, as text with attributes, for messages.
+std::string ScreenDifferences(const uint8_t* dos, const uint8_t* simulated) {
+  std::ostringstream text;
+  for (int row = 0; row < 25; ++row) {
+    if (std::memcmp(dos + row * 160, simulated + row * 160, 160) == 0) continue;
+    text << "row " << row << "\n  DOS:       " << CaseTable::Printable(RowOf(dos, row))
+         << "\n  simulated: " << CaseTable::Printable(RowOf(simulated, row)) << "\n  attributes:";
+    for (int column = 0; column < 80; ++column) {
+      const int at = (row * 80 + column) * 2 + 1;
+      if (dos[at] != simulated[at]) {
+        text << " " << column << ":" << int{dos[at]} << "/" << int{simulated[at]};
+      }
+    }
+    text << "\n";
+  }
+  return text.str();
+}
+
+// The whole final display, not only the rows the case names: DOS and the simulated PC must
+// leave the same screen, cursor, status, output and file.
+TEST_P(DosProgramCase, EndsAsOnTheSimulatedPc) {
+  const DosSession& session = Session();
+  ASSERT_EQ(session.error, "") << session.log;
+  const DosCase& dos_case = session.cases[GetParam()];
+  SCOPED_TRACE(dos_case.file + ":" + std::to_string(dos_case.game_case.line) + ": case " +
+               dos_case.game_case.name);
+  if (!dos_case.skip_reason.empty()) GTEST_SKIP() << dos_case.skip_reason;
+  ResultFile result;
+  ASSERT_TRUE(ReadResult(dos_case, result)) << "DRIVER.COM left no result for this case";
+  const SimulatedEnd simulated = RunOnTheSimulatedPc(dos_case);
+  ASSERT_TRUE(simulated.ended) << "the program does not end on the simulated PC";
+  const Display& display = result.final_display;
+  EXPECT_EQ(ScreenDifferences(display.screen, simulated.screen.data()), "");
+  EXPECT_EQ(int{display.cursor_row}, int{simulated.cursor.row}) << "cursor row";
+  EXPECT_EQ(int{display.cursor_column}, int{simulated.cursor.column}) << "cursor column";
+  EXPECT_EQ(int{display.cursor_start_line}, int{simulated.cursor.start_line}) << "cursor shape";
+  EXPECT_EQ(int{display.cursor_end_line}, int{simulated.cursor.end_line}) << "cursor shape";
+  EXPECT_EQ(int{result.exit_code}, int{simulated.exit_status}) << "exit status";
+  EXPECT_EQ(CaseTable::Printable(std::string(reinterpret_cast<const char*>(result.stdout_bytes),
+                                             result.stdout_length)),
+            CaseTable::Printable(simulated.standard_output))
+      << "standard output";
+  std::vector<uint8_t> bytes;
+  const bool readable = CaseTable::ReadProfile(dos_case.game_directory, bytes);
+  EXPECT_EQ(readable, simulated.profile_readable);
+  EXPECT_EQ(HexBytes(bytes), HexBytes(simulated.profile)) << "profile file bytes";
 }
 
 std::string CaseTestName(const testing::TestParamInfo<size_t>& info) {
