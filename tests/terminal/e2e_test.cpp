@@ -320,20 +320,26 @@ TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLi
   EXPECT_EQ(run.Row(1), "");
 }
 
-TEST(TerminalEndToEnd, OnTheLinuxConsoleTheScreenIsClearedInsteadOfAnAlternateOne) {
-  Game game;
-  RunOptions options;
-  options.prefix = "TERM=linux LC_ALL=C.UTF-8";
-  ProgramRun run(game.Path(), options);
-  WaitForForm(run);
-  EXPECT_FALSE(run.tmux().State().alternate_screen);
-  run.tmux().SendKeys({"Escape"});
-  ASSERT_TRUE(run.WaitForEnd());
-  EXPECT_EQ(run.ExitStatus(), 0);
-  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
-  EXPECT_EQ(run.Row(0), kTitle);
-  EXPECT_EQ(run.Row(1), kSaved);
-  EXPECT_EQ(run.Row(4), "");
+// The Linux console has no alternate screen, and GNU screen (which calls itself "screen"
+// like tmux) has it off by default: there the program clears the screen when it ends.
+TEST(TerminalEndToEnd, WithoutAnAlternateScreenTheScreenIsClearedAtTheEnd) {
+  for (const char* prefix : {"TERM=linux LC_ALL=C.UTF-8", "STY=4242.pts-1.host LC_ALL=C.UTF-8"}) {
+    SCOPED_TRACE(prefix);
+    Game game;
+    RunOptions options;
+    options.prefix = prefix;
+    ProgramRun run(game.Path(), options);
+    WaitForForm(run);
+    EXPECT_FALSE(run.tmux().State().alternate_screen);
+    run.tmux().SendKeys({"Escape"});
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 0);
+    EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+    EXPECT_EQ(run.Row(0), kTitle);
+    EXPECT_EQ(run.Row(1), kSaved);
+    EXPECT_EQ(run.Row(4), "");
+    EXPECT_EQ(run.Output().find("\x1b[?1049"), std::string::npos);
+  }
 }
 
 TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {

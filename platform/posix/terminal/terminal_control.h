@@ -16,8 +16,10 @@ struct Capabilities {
   ScreenWriter::CursorStyle cursor_style;
 };
 
-// Capabilities for terminal type `term` in a locale that is UTF-8 or not.
-Capabilities Probe(const char* term, bool utf8);
+// Capabilities for terminal type `term` in a locale that is UTF-8 or not. `inside_screen`:
+// the program runs in GNU screen (STY is set), whose alternate screen is off unless its user
+// turned it on, and which calls itself "screen" just as tmux does.
+Capabilities Probe(const char* term, bool utf8, bool inside_screen);
 
 // Remembers the terminal's settings (input on `input_fd`, output on `output_fd`) and builds
 // the text that restores the screen, so that a signal handler can put everything back
