@@ -14,6 +14,7 @@ constexpr uint16_t kDefaultColumns = 80;
 
 OutputBuffer g_frame;
 bool g_active = false;
+bool g_handling_signals = false;  // HandleSignals presents; its presents must not recurse
 
 void UpdateSize() {
   uint16_t rows = kDefaultRows, columns = kDefaultColumns;
@@ -42,6 +43,8 @@ bool Start(const TerminalControl::Capabilities& capabilities) {
 
 void Present() {
   if (!g_active) return;
+  // Signals that arrived while the program was drawing are answered frame by frame too.
+  if (!g_handling_signals) HandleSignals();
   const ScreenWriter::Cursor cursor = PcDisplay::Cursor();
   if (cursor.shape_set) TerminalControl::NoteCursorShapeChanged();
   ScreenWriter::SetBorder(PcDisplay::Border());
@@ -57,7 +60,8 @@ void Bell() {
 
 void HandleSignals() {
   TerminalSignals::ClearWake();
-  if (!g_active) return;
+  if (!g_active || g_handling_signals) return;
+  g_handling_signals = true;
   if (TerminalSignals::TakeStop()) {
     TerminalControl::Restore();
     TerminalSignals::StopProcess();
@@ -69,6 +73,7 @@ void HandleSignals() {
     UpdateSize();
     Present();
   }
+  g_handling_signals = false;
 }
 
 void End() {
