@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds bmedit and runs every test: the release build, the same suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the freestanding check of the core and
-# the format check.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the freestanding check of the core, and the
+# format and clang-tidy checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -18,4 +18,5 @@ ctest --preset sanitize -j "$jobs"
 
 bash tools/check-freestanding.sh
 bash tools/check-format.sh
+bash tools/check-tidy.sh build
 echo "All tests passed."

@@ -96,7 +96,7 @@ bool Install() {
   bool installed = true;
   for (int signal_number : kBreakSignals) installed &= Handle(signal_number, OnBreak, 0);
   for (int signal_number : kCrashSignals) {
-    installed &= Handle(signal_number, OnCrash, SA_RESETHAND | SA_ONSTACK);
+    installed &= Handle(signal_number, OnCrash, static_cast<int>(SA_RESETHAND | SA_ONSTACK));
   }
   installed &= Handle(SIGWINCH, OnResize, 0);
   installed &= Handle(SIGTSTP, OnStop, 0);
