@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests use, when any is missing.
 set -euo pipefail
-packages=(cmake make g++ g++-multilib binutils libgtest-dev tmux libvterm-dev dosbox
+packages=(cmake make g++ g++-multilib binutils libgtest-dev pkg-config tmux libvterm-dev dosbox
           clang-format clang-tidy)
 missing=()
 for package in "${packages[@]}"; do
