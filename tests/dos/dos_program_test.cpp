@@ -33,6 +33,7 @@
 #include "platform/sim/sim_pc.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/driver_protocol.h"
+#include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 
 namespace {
@@ -45,32 +46,6 @@ using CaseTable::Moment;
 using DriverProtocol::Display;
 using DriverProtocol::ResultFile;
 
-std::string TrimmedEnd(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
-}
-
-std::string RowOf(const uint8_t* screen, int row) {
-  std::string text;
-  for (int column = 0; column < 80; ++column) {
-    const uint8_t ch = screen[(row * 80 + column) * 2];
-    text += static_cast<char>(ch == 0 ? ' ' : ch);
-  }
-  return text;
-}
-
-std::string HexBytes(const std::vector<uint8_t>& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0) text += "\n  " + std::to_string(i) + ":";
-    text += ' ';
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 15];
-  }
-  return text;
-}
-
 bool ProfileUnchanged(const Case& game_case, const std::string& game_directory) {
   std::vector<uint8_t> bytes;
   return CaseTable::ReadProfile(game_directory, bytes) && bytes == game_case.profile.bytes;
@@ -81,48 +56,26 @@ void RunCheck(const DosCase& dos_case, const Check& check, const Display& displa
               const ResultFile& result) {
   SCOPED_TRACE(dos_case.file + ":" + std::to_string(check.line));
   const Case& game_case = dos_case.game_case;
-  const uint8_t* screen = display.screen;
+  if (CaseChecks::IsScreenCheck(check.kind)) {
+    CaseChecks::ScreenSeen seen;
+    std::memcpy(seen.screen, display.screen, CaseChecks::kScreenBytes);
+    seen.cursor_row = display.cursor_row;
+    seen.cursor_column = display.cursor_column;
+    seen.cursor_start_line = display.cursor_start_line;
+    seen.cursor_end_line = display.cursor_end_line;
+    EXPECT_TRUE(CaseChecks::ScreenCheckHolds(check, seen));
+    return;
+  }
   switch (check.kind) {
-    case CheckKind::kRow:
-      EXPECT_EQ(CaseTable::Printable(TrimmedEnd(RowOf(screen, check.row))),
-                CaseTable::Printable(TrimmedEnd(check.text)))
-          << "row " << check.row;
-      break;
-    case CheckKind::kText:
-      EXPECT_EQ(
-          CaseTable::Printable(RowOf(screen, check.row)
-                                   .substr(static_cast<size_t>(check.column), check.text.size())),
-          CaseTable::Printable(check.text))
-          << "row " << check.row << " from column " << check.column;
-      break;
-    case CheckKind::kAttr:
-      for (int column = check.column; column <= check.last_column; ++column) {
-        EXPECT_EQ(int{screen[(check.row * 80 + column) * 2 + 1]}, int{check.attribute})
-            << "attribute at row " << check.row << ", column " << column;
-      }
-      break;
-    case CheckKind::kCursor:
-      EXPECT_EQ(int{display.cursor_row}, check.first) << "cursor row";
-      EXPECT_EQ(int{display.cursor_column}, check.second) << "cursor column";
-      break;
-    case CheckKind::kShape:
-      EXPECT_EQ(int{display.cursor_start_line}, check.first) << "cursor start line";
-      EXPECT_EQ(int{display.cursor_end_line}, check.second) << "cursor end line";
-      break;
     case CheckKind::kBeeps:
     case CheckKind::kTones:
       break;  // not observable in DOSBox; see the top of this file
     case CheckKind::kExit:
       EXPECT_EQ(int{result.exit_code}, check.count) << "exit status";
       break;
-    case CheckKind::kBytes: {
-      std::vector<uint8_t> bytes;
-      ASSERT_TRUE(CaseTable::ReadProfile(dos_case.game_directory, bytes))
-          << "the profile file is gone";
-      EXPECT_EQ(HexBytes(bytes), HexBytes(CaseTable::ExpectedBytes(game_case, check)))
-          << "profile file bytes";
+    case CheckKind::kBytes:
+      CaseChecks::ExpectProfileBytes(game_case, check, dos_case.game_directory);
       break;
-    }
     case CheckKind::kStamp:
       // DOSBox 0.74 does not put a stamp back on a host file that was written.
       if (ProfileUnchanged(game_case, dos_case.game_directory)) {
@@ -135,6 +88,8 @@ void RunCheck(const DosCase& dos_case, const Check& check, const Display& displa
                 CaseTable::Printable(check.text))
           << "standard output";
       break;
+    default:
+      break;  // a screen check, above
   }
 }
 
@@ -254,8 +209,9 @@ std::string ScreenDifferences(const uint8_t* dos, const uint8_t* simulated) {
   std::ostringstream text;
   for (int row = 0; row < 25; ++row) {
     if (std::memcmp(dos + row * 160, simulated + row * 160, 160) == 0) continue;
-    text << "row " << row << "\n  DOS:       " << CaseTable::Printable(RowOf(dos, row))
-         << "\n  simulated: " << CaseTable::Printable(RowOf(simulated, row)) << "\n  attributes:";
+    text << "row " << row << "\n  DOS:       " << CaseTable::Printable(CaseChecks::RowOf(dos, row))
+         << "\n  simulated: " << CaseTable::Printable(CaseChecks::RowOf(simulated, row))
+         << "\n  attributes:";
     for (int column = 0; column < 80; ++column) {
       const int at = (row * 80 + column) * 2 + 1;
       if (dos[at] != simulated[at]) {
@@ -294,7 +250,8 @@ TEST_P(DosProgramCase, EndsAsOnTheSimulatedPc) {
   std::vector<uint8_t> bytes;
   const bool readable = CaseTable::ReadProfile(dos_case.game_directory, bytes);
   EXPECT_EQ(readable, simulated.profile_readable);
-  EXPECT_EQ(HexBytes(bytes), HexBytes(simulated.profile)) << "profile file bytes";
+  EXPECT_EQ(CaseChecks::HexBytes(bytes), CaseChecks::HexBytes(simulated.profile))
+      << "profile file bytes";
 }
 
 std::string CaseTestName(const testing::TestParamInfo<size_t>& info) {

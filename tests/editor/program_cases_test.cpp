@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "editor/editor.h"
 #include "platform/sim/sim_pc.h"
+#include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 
 namespace {
@@ -25,23 +27,6 @@ constexpr const char* kCaseFile = BMEDIT_SOURCE_DIR "/tests/cases/program_cases.
 const CaseTable::LoadResult& Loaded() {
   static const CaseTable::LoadResult result = CaseTable::LoadCaseFile(kCaseFile);
   return result;
-}
-
-std::string TrimmedEnd(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
-}
-
-// A cell's character as the checks read it: character 0 shows as a blank.
-char CellChar(const uint8_t* image, int row, int column) {
-  const uint8_t ch = image[(row * 80 + column) * 2];
-  return static_cast<char>(ch == 0 ? ' ' : ch);
-}
-
-std::string RowOf(const uint8_t* image, int row) {
-  std::string text;
-  for (int column = 0; column < 80; ++column) text += CellChar(image, row, column);
-  return text;
 }
 
 std::vector<CaseTable::ToneEntry> ToneLog() {
@@ -61,49 +46,20 @@ std::string ToneText(const std::vector<CaseTable::ToneEntry>& tones) {
   return text.empty() ? " (none)" : text;
 }
 
-std::string HexBytes(const std::vector<uint8_t>& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0) text += "\n  " + std::to_string(i) + ":";
-    text += ' ';
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 15];
-  }
-  return text;
-}
-
 void RunCheck(const Case& game_case, const Check& check, const std::string& game_directory) {
   SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check.line));
   const SimPc::State& machine = SimPc::Machine();
-  const uint8_t* screen = SimPc::VisibleMemory();
+  if (CaseChecks::IsScreenCheck(check.kind)) {
+    CaseChecks::ScreenSeen seen;
+    std::memcpy(seen.screen, SimPc::VisibleMemory(), CaseChecks::kScreenBytes);
+    seen.cursor_row = machine.cursor.row;
+    seen.cursor_column = machine.cursor.column;
+    seen.cursor_start_line = machine.cursor.start_line;
+    seen.cursor_end_line = machine.cursor.end_line;
+    EXPECT_TRUE(CaseChecks::ScreenCheckHolds(check, seen));
+    return;
+  }
   switch (check.kind) {
-    case CheckKind::kRow:
-      EXPECT_EQ(CaseTable::Printable(TrimmedEnd(RowOf(screen, check.row))),
-                CaseTable::Printable(TrimmedEnd(check.text)))
-          << "row " << check.row;
-      break;
-    case CheckKind::kText:
-      EXPECT_EQ(
-          CaseTable::Printable(RowOf(screen, check.row)
-                                   .substr(static_cast<size_t>(check.column), check.text.size())),
-          CaseTable::Printable(check.text))
-          << "row " << check.row << " from column " << check.column;
-      break;
-    case CheckKind::kAttr:
-      for (int column = check.column; column <= check.last_column; ++column) {
-        EXPECT_EQ(int{screen[(check.row * 80 + column) * 2 + 1]}, int{check.attribute})
-            << "attribute at row " << check.row << ", column " << column;
-      }
-      break;
-    case CheckKind::kCursor:
-      EXPECT_EQ(int{machine.cursor.row}, check.first) << "cursor row";
-      EXPECT_EQ(int{machine.cursor.column}, check.second) << "cursor column";
-      break;
-    case CheckKind::kShape:
-      EXPECT_EQ(int{machine.cursor.start_line}, check.first) << "cursor start line";
-      EXPECT_EQ(int{machine.cursor.end_line}, check.second) << "cursor end line";
-      break;
     case CheckKind::kBeeps: {
       int beeps = 0;
       for (const CaseTable::ToneEntry& tone : ToneLog()) beeps += tone.frequency_hz == 400;
@@ -116,13 +72,9 @@ void RunCheck(const Case& game_case, const Check& check, const std::string& game
     case CheckKind::kExit:
       EXPECT_EQ(int{machine.exit_status}, check.count) << "exit status";
       break;
-    case CheckKind::kBytes: {
-      std::vector<uint8_t> bytes;
-      ASSERT_TRUE(CaseTable::ReadProfile(game_directory, bytes)) << "the profile file is gone";
-      EXPECT_EQ(HexBytes(bytes), HexBytes(CaseTable::ExpectedBytes(game_case, check)))
-          << "profile file bytes";
+    case CheckKind::kBytes:
+      CaseChecks::ExpectProfileBytes(game_case, check, game_directory);
       break;
-    }
     case CheckKind::kStamp:
       EXPECT_EQ(CaseTable::CheckStampKept(game_directory), "");
       break;
@@ -131,6 +83,8 @@ void RunCheck(const Case& game_case, const Check& check, const std::string& game
                 CaseTable::Printable(check.text))
           << "standard output";
       break;
+    default:
+      break;  // a screen check, above
   }
 }
 

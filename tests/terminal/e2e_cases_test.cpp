@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/posix/terminal/cp437.h"
+#include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 #include "tests/terminal/terminal_run.h"
 
@@ -22,6 +23,8 @@ namespace {
 using CaseTable::Case;
 using CaseTable::Check;
 using CaseTable::CheckKind;
+
+constexpr const char* kCaseFile = BMEDIT_SOURCE_DIR "/tests/cases/program_cases.txt";
 
 // ---- Keys as a terminal sends them -----------------------------------------------------------
 
@@ -126,66 +129,54 @@ std::vector<uint32_t> CodePoints(const std::string& text) {
   return points;
 }
 
-std::vector<uint32_t> Glyphs(const std::string& cp437) {
-  std::vector<uint32_t> points;
-  for (unsigned char code : cp437) points.push_back(Cp437::ToUnicode(code));
-  return points;
-}
-
-std::string Show(const std::vector<uint32_t>& points) {
-  std::string text;
-  for (uint32_t point : points) text += Utf8(point);
-  return "\"" + text + "\"";
-}
-
-// Empty when the check holds on the pane; otherwise what differs. `ended`: the program has
-// ended normally and the pane shows the console it printed.
-std::string Evaluate(const Check& check, E2e::ProgramRun& run, bool ended) {
-  switch (check.kind) {
-    case CheckKind::kRow: {
-      std::vector<uint32_t> expected = Glyphs(check.text);
-      while (!expected.empty() && expected.back() == ' ') expected.pop_back();
-      const std::vector<uint32_t> shown = CodePoints(run.Row(check.row));
-      if (shown == expected) return "";
-      return "row " + std::to_string(check.row) + " shows " + Show(shown) + ", not " +
-             Show(expected);
+// The pane as the PC's display: each glyph as its code page 437 character ("?" for one it
+// has not), no attributes, the cursor where tmux has it. Its shape is unknown.
+CaseChecks::ScreenSeen PaneSeen(E2e::ProgramRun& run) {
+  CaseChecks::ScreenSeen seen;
+  const std::vector<std::string> rows = run.tmux().Rows();
+  for (int row = 0; row < CaseChecks::kRows; ++row) {
+    const std::vector<uint32_t> points = row < static_cast<int>(rows.size())
+                                             ? CodePoints(rows[static_cast<size_t>(row)])
+                                             : std::vector<uint32_t>();
+    for (size_t column = 0; column < size_t{CaseChecks::kColumns}; ++column) {
+      uint8_t code = ' ';
+      if (column < points.size() && !Cp437::FromUnicode(points[column], code)) code = '?';
+      seen.screen[(static_cast<size_t>(row) * CaseChecks::kColumns + column) * 2] = code;
     }
-    case CheckKind::kText: {
-      std::vector<uint32_t> shown = CodePoints(run.Row(check.row));
-      const std::vector<uint32_t> expected = Glyphs(check.text);
-      shown.resize(static_cast<size_t>(check.column) + expected.size(), ' ');
-      const std::vector<uint32_t> part(shown.begin() + check.column, shown.end());
-      if (part == expected) return "";
-      return "row " + std::to_string(check.row) + " from column " + std::to_string(check.column) +
-             " shows " + Show(part) + ", not " + Show(expected);
-    }
-    case CheckKind::kCursor: {
-      const E2e::PaneState state = run.tmux().State();
-      // After a normal end the console's cursor stands below the last printed row.
-      const int row = ended ? check.first + 1 : check.first;
-      const int column = ended ? 0 : check.second;
-      if (state.cursor_y == row && state.cursor_x == column) return "";
-      return "cursor at " + std::to_string(state.cursor_y) + "," + std::to_string(state.cursor_x) +
-             ", not " + std::to_string(row) + "," + std::to_string(column);
-    }
-    case CheckKind::kBeeps: {
-      const int bells = run.tmux().Bells();
-      if (bells == check.count) return "";
-      return std::to_string(bells) + " bells, not " + std::to_string(check.count);
-    }
-    default:
-      return "";  // not visible on a terminal
   }
+  const E2e::PaneState state = run.tmux().State();
+  seen.cursor_row = state.cursor_y;
+  seen.cursor_column = state.cursor_x;
+  return seen;
 }
 
+// Whether the check holds on the pane. `ended`: the program has ended normally and the pane
+// shows the console it printed.
+testing::AssertionResult Holds(const Check& check, const CaseChecks::ScreenSeen& seen,
+                               E2e::ProgramRun& run, bool ended) {
+  if (check.kind == CheckKind::kBeeps) {
+    const int bells = run.tmux().Bells();
+    if (bells == check.count) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << bells << " bells, expected " << check.count;
+  }
+  if (check.kind == CheckKind::kCursor && ended) {
+    // The console's cursor stands at the start of the row below the last printed one.
+    CaseTable::Check below = check;
+    below.first = check.first + 1;
+    below.second = 0;
+    return CaseChecks::ScreenCheckHolds(below, seen);
+  }
+  return CaseChecks::ScreenCheckHolds(check, seen);
+}
+
+// Attributes and the cursor's shape are not visible on a terminal.
 bool Visible(const Check& check) {
   return check.kind == CheckKind::kRow || check.kind == CheckKind::kText ||
          check.kind == CheckKind::kCursor || check.kind == CheckKind::kBeeps;
 }
 
 std::vector<Case> LoadCases() {
-  const CaseTable::LoadResult loaded =
-      CaseTable::LoadCaseFile(std::string(BMEDIT_SOURCE_DIR) + "/tests/cases/program_cases.txt");
+  const CaseTable::LoadResult loaded = CaseTable::LoadCaseFile(kCaseFile);
   if (!loaded.error.empty()) {
     ADD_FAILURE() << loaded.error;
     return {};
@@ -243,7 +234,8 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
     E2e::ProgramRun run(directory);
     size_t typed = 0;
     for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
-      SCOPED_TRACE("checkpoint at line " + std::to_string(checkpoint.line));
+      SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) +
+                   (checkpoint.moment == CaseTable::Moment::kEnded ? ": ended" : ": waiting"));
       const bool ended = checkpoint.moment == CaseTable::Moment::kEnded;
       if (typed == 0 && checkpoint.key_count > 0) {
         // The form is up before the first key.
@@ -263,32 +255,34 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
         if (Visible(check)) checks.push_back(&check);
       }
       run.WaitUntil([&] {
+        const CaseChecks::ScreenSeen seen = PaneSeen(run);
         for (const Check* check : checks) {
-          if (!Evaluate(*check, run, ended).empty()) return false;
+          if (!Holds(*check, seen, run, ended)) return false;
         }
         return true;
       });
+      const CaseChecks::ScreenSeen seen = PaneSeen(run);
       for (const Check* check : checks) {
-        EXPECT_EQ(Evaluate(*check, run, ended), "") << "check at line " << check->line;
+        SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
+        EXPECT_TRUE(Holds(*check, seen, run, ended));
       }
       if (!ended) continue;
       EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
       EXPECT_FALSE(run.tmux().State().alternate_screen);
       for (const Check& check : checkpoint.checks) {
+        SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check.line));
         if (check.kind == CheckKind::kExit) {
-          EXPECT_EQ(exit_status, check.count) << "check at line " << check.line;
+          EXPECT_EQ(exit_status, check.count) << "exit status";
         } else if (check.kind == CheckKind::kBytes) {
-          std::vector<uint8_t> bytes;
-          ASSERT_TRUE(CaseTable::ReadProfile(directory, bytes));
-          EXPECT_EQ(bytes, CaseTable::ExpectedBytes(game_case, check)) << "line " << check.line;
+          CaseChecks::ExpectProfileBytes(game_case, check, directory);
         } else if (check.kind == CheckKind::kStamp) {
-          EXPECT_EQ(CaseTable::CheckStampKept(directory), "") << "check at line " << check.line;
+          EXPECT_EQ(CaseTable::CheckStampKept(directory), "");
         } else if (check.kind == CheckKind::kStdout && exit_status != 0) {
           // Printed on the console once the terminal is restored, one line per line end.
           std::string text = check.text;
           int row = 0;
           for (size_t end; (end = text.find("\r\n")) != std::string::npos; ++row) {
-            EXPECT_EQ(run.Row(row), text.substr(0, end)) << "check at line " << check.line;
+            EXPECT_EQ(run.Row(row), text.substr(0, end)) << "standard output, row " << row;
             text.erase(0, end + 2);
           }
         }
