@@ -35,6 +35,7 @@
 #include "tests/dos/driver_protocol.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
+#include "tests/support/sim_case.h"
 
 namespace {
 
@@ -168,31 +169,10 @@ SimulatedEnd RunOnTheSimulatedPc(const DosCase& dos_case) {
     ADD_FAILURE() << "cannot prepare the simulated PC's game directory";
     return end;
   }
-  SimPc::PowerOn();
-  if (dos_case.setup.video_mode != DriverProtocol::kKeepMode) {
-    SimPc::Machine().video_mode = dos_case.setup.video_mode;
-  }
-  uint8_t* memory = SimPc::VisibleMemory();
-  for (int row = 0; row < 25 && game_case.dos_screen_given; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      memory[(row * 80 + column) * 2] = static_cast<uint8_t>(
-          game_case.dos_rows[static_cast<size_t>(row)][static_cast<size_t>(column)]);
-    }
-  }
-  SimPc::Machine().cursor.row = static_cast<uint8_t>(game_case.dos_cursor_row);
-  SimPc::Machine().cursor.column = static_cast<uint8_t>(game_case.dos_cursor_column);
-  for (const CaseTable::Key& key : game_case.keys) {
-    if (key.is_break) {
-      SimPc::PushBreak();
-    } else {
-      SimPc::PushKeyWord(key.key_word);
-    }
-  }
-  char previous[4096];
-  if (getcwd(previous, sizeof previous) != nullptr && chdir(game_directory.c_str()) == 0) {
-    SimPc::RunInChild(&Editor::RunProgram);
-    EXPECT_EQ(chdir(previous), 0);
-  }
+  const uint8_t video_mode =
+      dos_case.setup.video_mode != DriverProtocol::kKeepMode ? dos_case.setup.video_mode : 3;
+  SimCase::PrepareMachine(game_case, game_case.keys.size(), video_mode);
+  SimCase::RunProgramIn(game_directory);
   const SimPc::State& machine = SimPc::Machine();
   end.ended = machine.ended;
   end.screen.assign(SimPc::VisibleMemory(), SimPc::VisibleMemory() + DriverProtocol::kScreenBytes);

@@ -13,6 +13,7 @@
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
+#include "tests/support/sim_case.h"
 
 namespace {
 
@@ -88,38 +89,6 @@ void RunCheck(const Case& game_case, const Check& check, const std::string& game
   }
 }
 
-// Powers the PC on with the case's DOS screen and the first `key_count` keys typed ahead.
-void PrepareMachine(const Case& game_case, size_t key_count) {
-  SimPc::PowerOn();
-  uint8_t* screen = SimPc::VisibleMemory();
-  for (int row = 0; row < 25 && game_case.dos_screen_given; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      screen[(row * 80 + column) * 2] = static_cast<uint8_t>(
-          game_case.dos_rows[static_cast<size_t>(row)][static_cast<size_t>(column)]);
-    }
-  }
-  SimPc::Machine().cursor.row = static_cast<uint8_t>(game_case.dos_cursor_row);
-  SimPc::Machine().cursor.column = static_cast<uint8_t>(game_case.dos_cursor_column);
-  for (size_t i = 0; i < key_count; ++i) {
-    const CaseTable::Key& key = game_case.keys[i];
-    if (key.is_break) {
-      SimPc::PushBreak();
-    } else {
-      SimPc::PushKeyWord(key.key_word);
-    }
-  }
-}
-
-// Runs the program in `game_directory` as its current directory.
-SimPc::RunEnd RunProgramIn(const std::string& game_directory) {
-  char previous[4096];
-  EXPECT_NE(getcwd(previous, sizeof previous), nullptr);
-  EXPECT_EQ(chdir(game_directory.c_str()), 0);
-  const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
-  EXPECT_EQ(chdir(previous), 0);
-  return end;
-}
-
 void RunCheckpoint(const Case& game_case, const Checkpoint& checkpoint) {
   SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) + ": " +
                (checkpoint.moment == Moment::kEnded ? "ended" : "waiting") + " after " +
@@ -128,9 +97,9 @@ void RunCheckpoint(const Case& game_case, const Checkpoint& checkpoint) {
   ASSERT_FALSE(game_directory.empty()) << "no scratch directory";
   const std::string built = CaseTable::BuildGameDirectory(game_case, game_directory);
   ASSERT_EQ(built, "");
-  PrepareMachine(game_case, checkpoint.key_count);
+  SimCase::PrepareMachine(game_case, checkpoint.key_count);
 
-  const SimPc::RunEnd end = RunProgramIn(game_directory);
+  const SimPc::RunEnd end = SimCase::RunProgramIn(game_directory);
   const SimPc::State& machine = SimPc::Machine();
   EXPECT_EQ(end.signal_number, 0) << "the program crashed";
   EXPECT_FALSE(end.returned) << "the program returned without ending";
