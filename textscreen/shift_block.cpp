@@ -31,9 +31,14 @@ uint16_t Offset(int x, int y) {
   return CellOffset(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
 }
 
+// Offsets follow the display's column count while an image always holds 80x25 cells; with
+// more columns a cell can lie past the image, and such a cell is neither read nor written.
+bool InImage(uint16_t offset) { return offset <= sizeof(ScreenImage) - 2; }
+
 void CopyCell(ScreenBuffer buffer, int from_x, int from_y, int to_x, int to_y) {
   const uint16_t from = Offset(from_x, from_y);
   const uint16_t to = Offset(to_x, to_y);
+  if (!InImage(from) || !InImage(to)) return;
   buffer->bytes[to] = buffer->bytes[from];
   buffer->bytes[to + 1] = buffer->bytes[from + 1];
 }
@@ -41,6 +46,7 @@ void CopyCell(ScreenBuffer buffer, int from_x, int from_y, int to_x, int to_y) {
 void SwapCells(ScreenBuffer buffer, int x1, int y1, int x2, int y2) {
   const uint16_t a = Offset(x1, y1);
   const uint16_t b = Offset(x2, y2);
+  if (!InImage(a) || !InImage(b)) return;
   for (uint16_t i = 0; i < 2; ++i) {
     const uint8_t kept = buffer->bytes[a + i];
     buffer->bytes[a + i] = buffer->bytes[b + i];
@@ -61,6 +67,7 @@ void Step(ScreenBuffer buffer, const Rectangle& area, const ShiftStep& step, Cel
         CopyCell(buffer, source_x, source_y, x, y);
       } else {
         const uint16_t at = Offset(x, y);
+        if (!InImage(at)) continue;
         buffer->bytes[at] = 0;
         buffer->bytes[at + 1] = fill;
       }

@@ -60,6 +60,9 @@ void TeletypeWrite(uint8_t ch) {
   State& machine = Machine();
   uint8_t* memory = VisibleMemory();
   Cursor& cursor = machine.cursor;
+  // A cursor placed off the 80x25 screen writes on its last row or column.
+  if (cursor.row > 24) cursor.row = 24;
+  if (cursor.column > 79) cursor.column = 79;
   if (ch == '\r') {
     cursor.column = 0;
     return;

@@ -136,3 +136,24 @@ TEST_F(ShiftBlockTest, UnknownModesEmptyRectanglesAndCountZeroChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a display that reports more than 80 columns, cell offsets reach past the 80x25
+// image; nothing outside it may change.
+TEST(ShiftBlockBoundsTest, WideColumnCountsNeverWriteOutsideTheImage) {
+  SimPc::PowerOn();
+  ScreenBuffer image = nullptr, neighbour = nullptr;
+  TextScreen::AllocScreen(image);
+  TextScreen::AllocScreen(neighbour);
+  std::memset(neighbour->bytes, 0xA5, sizeof(ScreenImage));
+  const ScreenImage before = *neighbour;
+  SimPc::Machine().column_count = 132;
+  for (uint8_t mode = 0; mode <= 5; ++mode) {
+    ShiftBlock(image, mode, 0, 0, 79, 24, 1, 7);
+  }
+  TextScreen::FillScreen(image, 7);
+  EXPECT_EQ(0, std::memcmp(before.bytes, neighbour->bytes, sizeof(ScreenImage)));
+}
+
+}  // namespace
