@@ -353,4 +353,32 @@ TEST(Cp437Test, EveryCodeHasOneGlyphAndTypedGlyphsMapBack) {
   EXPECT_FALSE(Cp437::FromUnicode(0x20AC, code));
 }
 
+// The box lines keep their direction and the shades and blocks fill the cell, whatever the
+// code: the look-alike follows from the glyph the PC draws.
+TEST(Cp437Test, TheAsciiLookAlikesFollowTheGlyphs) {
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    const uint16_t glyph = Cp437::ToUnicode(static_cast<uint8_t>(code));
+    const uint8_t substitute = Cp437::AsciiSubstitute(static_cast<uint8_t>(code));
+    ASSERT_GE(substitute, 0x20);
+    ASSERT_LT(substitute, 0x7F);
+    if (glyph < 0x7F) {
+      EXPECT_EQ(substitute, glyph);
+    } else if (glyph == 0x2500 || glyph == 0x2550) {  // single and double horizontal
+      EXPECT_EQ(substitute, '-');
+    } else if (glyph == 0x2502 || glyph == 0x2551) {  // single and double vertical
+      EXPECT_EQ(substitute, '|');
+    } else if (glyph >= 0x2500 && glyph < 0x2580) {  // corners, tees and crossings
+      EXPECT_EQ(substitute, '+');
+    } else if ((glyph >= 0x2580 && glyph < 0x25A0) || glyph == 0x25A0) {  // blocks, shades
+      EXPECT_EQ(substitute, '#');
+    }
+  }
+  EXPECT_EQ(Cp437::AsciiSubstitute(0xCD), '-');
+  EXPECT_EQ(Cp437::AsciiSubstitute(0xCE), '+');
+  EXPECT_EQ(Cp437::AsciiSubstitute(0x82), 'e');
+  EXPECT_EQ(Cp437::AsciiSubstitute(0xE1), 'B');
+  EXPECT_EQ(Cp437::AsciiSubstitute(0xFF), ' ');
+}
+
 }  // namespace

@@ -50,7 +50,7 @@ constexpr char kAscii[] =
     "`abcdefghijklmnopqrstuvwxyz{|}~^"   // 60
     "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 80
     "aiounNao?--//!<>###|++++++|+++++"   // A0
-    "++++-+++++++++-++++++++++++#####"   // C0
+    "++++-++++++++-+++++++++++++#####"   // C0
     "aBGpSsutFTOd8fen=+><()/~o..Vn2# ";  // E0
 static_assert(sizeof(kAscii) == 257, "one substitute per code");
 
