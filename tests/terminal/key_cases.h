@@ -148,11 +148,20 @@ inline constexpr Case kCases[] = {
     {"\xe2\x96\x91", K, 0x00B0},      // light shade
     {"\xe2\x94\x80", K, 0x00C4},      // box drawing horizontal
     {"\xc2\xa0", K, 0x00FF},          // no-break space
-    {"\xe2\x98\xba", K, 0x0001},      // the smiling face of code 1
     {"\xe2\x8c\x82", K, 0x007F},      // the house of code 127
     {"\xe2\x82\xac", K, 0x353F},      // euro sign: no form, a character that beeps
     {"\xf0\x9f\x98\x80", K, 0x353F},  // an emoji likewise
     {"\xc2\x85", N, 0},               // a C1 control
+    // The glyphs of codes 1 to 31 typed or pasted: characters that beep, never control keys.
+    {"\xe2\x98\xba", K, 0x353F},  // the smiling face of code 1 (not Ctrl-A)
+    {"\xe2\x99\xa5", K, 0x353F},  // the heart of code 3 (not Ctrl-C)
+    {"\xe2\x97\x98", K, 0x353F},  // the inverse bullet of code 8 (not Backspace)
+    {"\xe2\x97\x8b", K, 0x353F},  // the circle of code 9 (not Tab)
+    {"\xe2\x99\xaa", K, 0x353F},  // the note of code 13 (not Enter)
+    {"\xc2\xb6", K, 0x353F},      // the pilcrow of code 20
+    {"\xc2\xa7", K, 0x353F},      // the section sign of code 21
+    {"\xe2\x86\x90", K, 0x353F},  // the left arrow of code 27 (not Esc, which saves)
+    {"\xe2\x96\xbc", K, 0x353F},  // the down triangle of code 31
 };
 
 inline std::string Printable(const std::string& bytes) {

@@ -93,6 +93,9 @@ TEST(KeyDecoderTest, WithoutUtf8HighBytesAreLatin1) {
   const Decoded euro_sign_byte = DecodeText("\xa4", false);  // Latin-1 currency sign
   EXPECT_EQ(euro_sign_byte.key_word, 0x353F);
   EXPECT_EQ(DecodeText("\x85", false).outcome, KeyDecoder::kNothing);  // a C1 control
+  // The pilcrow and the section sign are the glyphs of codes 20 and 21: no control keys.
+  EXPECT_EQ(DecodeText("\xb6", false).key_word, 0x353F);
+  EXPECT_EQ(DecodeText("\xa7", false).key_word, 0x353F);
 }
 
 }  // namespace

@@ -301,10 +301,16 @@ bool IsStringIntroducer(uint8_t byte) { return byte == ']' || byte == 'P'; }
 
 // ---- Characters ----------------------------------------------------------------------------
 
+// The glyphs of codes 1 to 31 (an arrow, a heart, a note) would arrive as Esc, Ctrl-C, Enter
+// and the other control keys: a typed character never acts as a key, so they count as having
+// no form.
 Decoded CharacterKey(size_t consumed, uint32_t code_point) {
+  constexpr uint8_t kFirstPrintable = 0x20;
   uint8_t code = 0;
   if (code_point >= 0x80 && code_point < 0xA0) return Nothing(consumed);  // C1 controls
-  if (!Cp437::FromUnicode(code_point, code)) return Key(consumed, PcKeys::kUnknownCharacter);
+  if (!Cp437::FromUnicode(code_point, code) || code < kFirstPrintable) {
+    return Key(consumed, PcKeys::kUnknownCharacter);
+  }
   if (code >= 0x20 && code < 0x7F) return Key(consumed, PcKeys::AsciiKeyWord(code));
   return Key(consumed, code);  // a glyph typed without a key of its own: scan code 0
 }
