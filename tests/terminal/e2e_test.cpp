@@ -254,7 +254,8 @@ TEST(TerminalEndToEnd, CursorKeysArriveInTheirOtherFormsAndAltKeysDoNothing) {
 }
 
 // The terminal's own cursor shape stands for insert mode until Ins is pressed; Ins gives the
-// block, Ins again the terminal's own shape back, and the end restores it in any case.
+// block, Ins again the underline (not the terminal's own shape, often a block), and the end
+// restores the terminal's own shape in any case.
 TEST(TerminalEndToEnd, TheCursorShapeIsTheTerminalsOwnUntilIns) {
   {
     Game game;
@@ -271,12 +272,16 @@ TEST(TerminalEndToEnd, TheCursorShapeIsTheTerminalsOwnUntilIns) {
   run.tmux().SendKeys({"IC"});  // Ins
   ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[1 q") != std::string::npos; }));
   run.tmux().SendKeys({"IC"});
-  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[0 q") != std::string::npos; }));
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[3 q") != std::string::npos; }));
   run.tmux().SendKeys({"IC", "Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   const std::string output = run.Output();
+  const size_t underline = output.find("\x1b[3 q");
+  EXPECT_EQ(output.find("\x1b[0 q"), output.rfind("\x1b[0 q")) << "reset more than once";
+  EXPECT_GT(output.find("\x1b[0 q"), underline) << "reset before the end";
   const size_t block = output.rfind("\x1b[1 q");
   ASSERT_NE(block, std::string::npos);
+  EXPECT_GT(block, underline) << "the second Ins did not give the block again";
   EXPECT_NE(output.find("\x1b[0 q", block), std::string::npos) << "the end did not restore it";
   EXPECT_EQ(run.ExitStatus(), 0);
 }

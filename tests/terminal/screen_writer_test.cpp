@@ -294,8 +294,16 @@ TEST_F(ScreenWriterTest, TheCursorShapeIsLeftAloneUntilTheProgramSetsOne) {
   // Hiding keeps the shape: only the visibility changes.
   EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 0x26, 7, true}), "\x1b[?25l");
   EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7, true}), "\x1b[?25h");
-  // Back to the start-up lines: back to the terminal's own shape.
-  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7, false}), "\x1b[0 q");
+  // Back to the start-up lines after a block (Ins twice): the underline they stand for, not
+  // the terminal's own shape, which is often a block; a repaint keeps it so.
+  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 0, 7, true}), "\x1b[1 q");
+  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7, false}), "\x1b[3 q");
+  EXPECT_EQ(emulator.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  ScreenWriter::RepaintAll();
+  emulator.Feed("\x1b[0 q");  // the terminal's own shape again, as after a stop
+  EXPECT_NE(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7, false}).find("\x1b[3 q"),
+            std::string::npos);
+  EXPECT_EQ(emulator.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
 }
 
 TEST_F(ScreenWriterTest, TheLinuxConsoleGetsItsOwnCursorShapes) {
@@ -303,16 +311,24 @@ TEST_F(ScreenWriterTest, TheLinuxConsoleGetsItsOwnCursorShapes) {
   Image image = BlankImage();
   Output::Clear(g_out);
   ScreenWriter::Render(image.data(), CursorAt(0, 0), g_out);
+  EXPECT_FALSE(
+      std::regex_search(std::string(reinterpret_cast<const char*>(g_out.bytes), g_out.length),
+                        std::regex("\x1b\\[\\?[0-9]+c")))
+      << "the console's own shape is touched before the program sets one";
   struct Case {
     uint8_t start, end;
+    bool shape_set;
     const char* sequence;
   };
   const Case cases[] = {
-      {0, 7, "\x1b[?6c"}, {6, 7, "\x1b[?2c"}, {4, 7, "\x1b[?4c"}, {0, 0, "\x1b[?0c"}};
+      {0, 7, true, "\x1b[?6c"},  {6, 7, true, "\x1b[?2c"}, {4, 7, true, "\x1b[?4c"},
+      {0, 7, true, "\x1b[?6c"},  // then the start-up lines again: the underline
+      {6, 7, false, "\x1b[?2c"},
+  };
   for (const Case& c : cases) {
     Output::Clear(g_out);
-    const bool own = c.start != c.end;
-    ScreenWriter::Render(image.data(), ScreenWriter::Cursor{0, 0, c.start, c.end, own}, g_out);
+    ScreenWriter::Render(image.data(), ScreenWriter::Cursor{0, 0, c.start, c.end, c.shape_set},
+                         g_out);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_out.bytes), g_out.length), c.sequence);
   }
 }

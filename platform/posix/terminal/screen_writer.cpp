@@ -42,6 +42,10 @@ struct State {
   uint16_t column;
   Visibility visibility;
   uint8_t shape_code;  // the last shape parameter sent; kDefaultShape: the terminal's own
+  // A cursor with shape_set has come: from then on the scan lines always show as an underline
+  // or a block, because the terminal's own shape (often a block) would now read as the
+  // overwrite mode. A repaint keeps it; only Start forgets it.
+  bool shape_chosen;
 };
 
 State g_writer;
@@ -166,7 +170,8 @@ void ShowCursor(const Cursor& cursor, OutputBuffer& out) {
   const uint16_t columns = g_writer.columns < kScreenColumns ? g_writer.columns : kScreenColumns;
   const bool wanted =
       (cursor.start_line & kHiddenBit) == 0 && cursor.row < rows && cursor.column < columns;
-  const uint8_t code = cursor.shape_set ? ShapeCode(cursor) : kDefaultShape;
+  if (cursor.shape_set) g_writer.shape_chosen = true;
+  const uint8_t code = g_writer.shape_chosen ? ShapeCode(cursor) : kDefaultShape;
   if (code != g_writer.shape_code) {
     Csi(out);
     if (g_writer.style == kDecscusr) {

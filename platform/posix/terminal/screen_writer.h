@@ -17,9 +17,10 @@ enum CursorStyle : uint8_t {
 };
 
 // The video BIOS cursor: position, and the scan lines of an 8-line cell. Bit 5 of
-// `start_line` hides it. `shape_set`: the scan lines are the program's choice, shown as an
-// underline or a block; false: the lines the display started with, shown in the terminal's
-// own shape (which is then never touched).
+// `start_line` hides it. `shape_set`: the scan lines are the program's choice; false: the
+// lines the display started with. Until the first cursor with `shape_set` the terminal's own
+// shape is left untouched; from then on the scan lines show as an underline or a block, the
+// start-up ones (the underline) included.
 struct Cursor {
   uint8_t row;
   uint8_t column;
