@@ -192,6 +192,30 @@ TEST(TerminalEndToEnd, AStopFromOutsideRestoresTheTerminalAndAContinueRedrawsEve
   EXPECT_EQ(run.Row(1), kSaved);
 }
 
+// The stop discards the terminal's unread input: the start of a sequence read before it
+// (here a lone ESC, whose rest never comes) must not turn into Esc, which saves, after it.
+TEST(TerminalEndToEnd, AStopBetweenTheHalvesOfASequenceLeavesNoEscBehind) {
+  Game game;
+  RunOptions options;
+  options.prefix = "ESCDELAY=1000 LC_ALL=C.UTF-8";
+  ProgramRun run(game.Path(), options);
+  WaitForForm(run);
+  const std::string tty = run.tmux().PaneTty();
+  run.tmux().SendBytes("\b8\x1b");  // Backspace, 8, and an ESC whose rest is still to come
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 8\u2592"));
+  ASSERT_TRUE(run.WaitUntil([&] { return E2e::UnreadInput(tty) == 0; })) << "ESC not read";
+  ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
+  ASSERT_TRUE(run.WaitForStop());
+  run.Continue();
+  ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().alternate_screen; }));
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 8\u2592")) << run.Row(4);
+  EXPECT_FALSE(run.WaitForEnd(1500)) << "the ESC from before the stop became the Esc key";
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(game.Bytes()[29], 7);
+}
+
 TEST(TerminalEndToEnd, AResizeRepaintsAtOnceAndASmallTerminalKeepsWorking) {
   Game game;
   ProgramRun run(game.Path());

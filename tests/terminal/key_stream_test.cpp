@@ -123,6 +123,21 @@ TEST_F(KeyStreamTest, AnUnfinishedSequenceIsDroppedAfterHalfASecondAndNeverBecom
   }
 }
 
+// At a stop the terminal's unread input is discarded: the start of a sequence read before it
+// must not wait for a rest that will never come, and must never expire into Esc.
+TEST_F(KeyStreamTest, DiscardingTheUnfinishedKeyLeavesNoEscAndKeepsTheQueuedKeys) {
+  for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b]0;title", "\xe2\x94"}) {
+    SCOPED_TRACE(KeyCases::Printable(start));
+    KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    Feed(std::string("7") + start, 0);
+    KeyStream::DiscardUnfinished();
+    EXPECT_EQ(KeyStream::MsUntilExpiry(0), -1);
+    KeyStream::Expire(60000);
+    Feed("A", 60000);  // after the continue: a key of its own, not the end of the sequence
+    EXPECT_EQ(TakeAll(), (std::vector<uint16_t>{0x0837, 0x1E41}));
+  }
+}
+
 TEST_F(KeyStreamTest, KeysQueueInOrderAndAFullQueueLeavesTheBytesUnread) {
   std::string typed;
   for (int i = 0; i < 100; ++i) typed += static_cast<char>('0' + i % 10);

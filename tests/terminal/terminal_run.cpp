@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -282,5 +283,14 @@ bool ProcessStopped(pid_t pid) {
 }
 
 std::string SttyOf(const std::string& tty) { return Trimmed(Run({"stty", "-g", "-F", tty})); }
+
+int UnreadInput(const std::string& tty) {
+  const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int unread = -1;
+  if (ioctl(fd, FIONREAD, &unread) != 0) unread = -1;
+  close(fd);
+  return unread;
+}
 
 }  // namespace E2e

@@ -105,5 +105,7 @@ class ProgramRun {
 bool ProcessStopped(pid_t pid);
 // The settings of terminal `tty` as stty -g shows them, read from outside.
 std::string SttyOf(const std::string& tty);
+// How many bytes typed on terminal `tty` its programs have not read yet; -1 when unknown.
+int UnreadInput(const std::string& tty);
 
 }  // namespace E2e

@@ -106,6 +106,11 @@ int64_t MsUntilExpiry(uint64_t now_ms) {
   return due_ms > now_ms ? static_cast<int64_t>(due_ms - now_ms) : 0;
 }
 
+void DiscardUnfinished() {
+  g_stream.pending_length = 0;
+  g_stream.unfinished = false;
+}
+
 bool BreakSeen() { return g_stream.break_seen; }
 
 size_t KeyCount() { return g_stream.queue_count; }

@@ -32,6 +32,10 @@ void Feed(const uint8_t* bytes, size_t length, uint64_t now_ms);
 void Expire(uint64_t now_ms);
 // Milliseconds from `now_ms` until Expire has work; -1 when no byte is waiting for time.
 int64_t MsUntilExpiry(uint64_t now_ms);
+// Forgets the bytes not decoded yet (a key not complete yet, and what waits beyond a full
+// queue), for when the terminal's unread input was discarded (at a stop): the rest of a split
+// sequence went with it, and its lone start must not become Esc. Queued keys stay.
+void DiscardUnfinished();
 
 // True once the break key (Ctrl-\) was typed; it stays true.
 bool BreakSeen();

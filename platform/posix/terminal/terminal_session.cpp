@@ -1,5 +1,6 @@
 #include "platform/posix/terminal/terminal_session.h"
 
+#include "platform/posix/terminal/key_stream.h"
 #include "platform/posix/terminal/output_buffer.h"
 #include "platform/posix/terminal/pc_display.h"
 #include "platform/posix/terminal/screen_writer.h"
@@ -63,7 +64,8 @@ void HandleSignals() {
   if (!g_active || g_handling_signals) return;
   g_handling_signals = true;
   if (TerminalSignals::TakeStop()) {
-    TerminalControl::Restore();
+    TerminalControl::Restore();  // discards the unread input
+    KeyStream::DiscardUnfinished();
     TerminalSignals::StopProcess();
     TerminalSignals::TakeContinue();
     ReenterAndRepaint();
