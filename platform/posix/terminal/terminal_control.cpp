@@ -1,6 +1,7 @@
 #include "platform/posix/terminal/terminal_control.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,11 @@ namespace TerminalControl {
 namespace {
 
 constexpr size_t kSequenceCapacity = 96;
+// Once the break is pending: how long the terminal may take to make room for more output
+// before it counts as stalled, and how much goes out in one write (a blocking write waits
+// for room for all of it, which a stalled terminal never makes).
+constexpr int kStalledAfterMs = 250;
+constexpr size_t kEndingWriteBytes = 256;
 
 struct Sequence {
   char bytes[kSequenceCapacity];
@@ -75,25 +81,66 @@ void BuildSequences() {
   }
 }
 
-// Only async-signal-safe calls: Restore runs in the crash handlers.
-void WriteRaw(const char* bytes, size_t length) {
-  while (length > 0 && g_terminal.output_gone == 0) {
-    const ssize_t written = write(g_terminal.output_fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      g_terminal.output_gone = 1;
-      return;
-    }
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
+// Waits until the terminal can take output, at most `timeout_ms` (-1: without limit).
+// Returns what poll returned: > 0 room (or an error the next write reports), 0 the time
+// ran out, < 0 a signal (EINTR) or a failure.
+int WaitForRoom(int timeout_ms) {
+  pollfd output{g_terminal.output_fd, POLLOUT, 0};
+  return poll(&output, 1, timeout_ms);
 }
 
+// Writes all of `bytes`, looping on partial writes and, on a non-blocking terminal, waiting
+// for room. Once the break is pending a stalled terminal must not hold up the end: the write
+// gives up when a signal interrupts it or no room comes within kStalledAfterMs. Only real
+// errors (EIO, EBADF, EPIPE ...) mean the terminal is gone. Only async-signal-safe calls:
+// Restore runs in the crash handlers.
+bool WriteBytes(const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    if (g_terminal.output_gone != 0) return false;
+    const bool ending = TerminalSignals::BreakRequested();
+    size_t chunk = length;
+    if (ending) {
+      const int ready = WaitForRoom(kStalledAfterMs);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready <= 0) return false;
+      if (chunk > kEndingWriteBytes) chunk = kEndingWriteBytes;
+    }
+    const ssize_t written = write(g_terminal.output_fd, bytes, chunk);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) {
+      if (TerminalSignals::BreakRequested()) return false;
+      continue;
+    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Another program sharing the terminal made it non-blocking: wait for room.
+      const int ready = WaitForRoom(ending ? kStalledAfterMs : -1);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready <= 0 && TerminalSignals::BreakRequested()) return false;
+      continue;
+    }
+    break;
+  }
+  if (length == 0) return true;
+  g_terminal.output_gone = 1;
+  return false;
+}
+
+// TCSADRAIN and TCSAFLUSH wait until the output has gone out, which a stalled terminal never
+// lets happen. Once the break is pending (or when it interrupts the wait) the settings are
+// set at once, TCSAFLUSH's discarding of unread input done apart; the settings are the same.
 bool SetAttributes(const termios& settings, int when) {
-  while (tcsetattr(g_terminal.input_fd, when, &settings) != 0) {
+  for (;;) {
+    if (when != TCSANOW && TerminalSignals::BreakRequested()) {
+      if (when == TCSAFLUSH) tcflush(g_terminal.input_fd, TCIFLUSH);
+      when = TCSANOW;
+    }
+    if (tcsetattr(g_terminal.input_fd, when, &settings) == 0) return true;
     if (errno != EINTR) return false;
   }
-  return true;
 }
 
 }  // namespace
@@ -113,6 +160,8 @@ bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
   g_terminal.input_fd = input_fd;
   g_terminal.output_fd = output_fd;
   g_terminal.capabilities = capabilities;
+  g_terminal.shape_changed = 0;
+  g_terminal.output_gone = 0;
   if (tcgetattr(input_fd, &g_terminal.saved) != 0) return false;
   g_terminal.saved_valid = true;
   BuildSequences();
@@ -131,7 +180,7 @@ bool EnterProgramMode() {
   raw.c_cc[VTIME] = 0;
   // TCSADRAIN, not TCSAFLUSH: keys typed before the start stay for the program.
   if (!SetAttributes(raw, TCSADRAIN)) return false;
-  WriteRaw(g_terminal.enter.bytes, g_terminal.enter.length);
+  WriteBytes(reinterpret_cast<const uint8_t*>(g_terminal.enter.bytes), g_terminal.enter.length);
   return true;
 }
 
@@ -141,28 +190,11 @@ void Restore() {
   if (!g_terminal.saved_valid) return;
   const Sequence& restore =
       g_terminal.shape_changed ? g_terminal.restore_with_shape : g_terminal.restore;
-  WriteRaw(restore.bytes, restore.length);
+  WriteBytes(reinterpret_cast<const uint8_t*>(restore.bytes), restore.length);
   SetAttributes(g_terminal.saved, TCSAFLUSH);
 }
 
-bool WriteAll(const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    if (g_terminal.output_gone != 0) return false;
-    const ssize_t written = write(g_terminal.output_fd, bytes, length);
-    if (written < 0 && errno == EINTR) {
-      // A frame that blocks on a stalled terminal must not hold up the break.
-      if (TerminalSignals::BreakRequested()) return false;
-      continue;
-    }
-    if (written <= 0) {
-      g_terminal.output_gone = 1;
-      return false;
-    }
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
-}
+bool WriteAll(const uint8_t* bytes, size_t length) { return WriteBytes(bytes, length); }
 
 bool QuerySize(uint16_t& rows, uint16_t& columns) {
   winsize size{};

@@ -31,11 +31,14 @@ bool EnterProgramMode();
 // The program has changed the cursor's shape: leaving resets it to the terminal's default.
 void NoteCursorShapeChanged();
 // Settings as found, main screen (or a cleared one), colours reset, cursor visible in the
-// default shape, autowrap on; input not yet read is discarded. Async-signal-safe.
+// default shape, autowrap on; input not yet read is discarded. Async-signal-safe. Once the
+// break is pending it does not wait for a stalled terminal: the screen's part is dropped and
+// the settings are set without waiting for the output to drain.
 void Restore();
 
-// Writes all of `bytes` to the terminal, looping on partial writes. Gives up (false) when the
-// terminal is gone, or when a write is interrupted while the break is pending.
+// Writes all of `bytes` to the terminal, looping on partial writes and waiting for room on a
+// non-blocking terminal. Gives up (false) when the terminal is gone, or, once the break is
+// pending, when it stalls: a signal interrupts the write or no room comes in a short while.
 bool WriteAll(const uint8_t* bytes, size_t length);
 // The terminal's size; false when it cannot tell.
 bool QuerySize(uint16_t& rows, uint16_t& columns);

@@ -1,0 +1,279 @@
+// The terminal's settings, writes and signals on a pseudo-terminal of the test's own: the
+// test holds the master side, as a terminal emulator would. Whatever installs the signal
+// handlers or makes the break pending runs in a child process, which also bounds the time
+// a stalled terminal may take.
+#include "platform/posix/terminal/terminal_control.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/terminal/terminal_signals.h"
+
+namespace {
+
+constexpr int kChildTimeoutMs = 10000;
+constexpr const char* kRestoreEnd = "\x1b[?7h\x1b[?1049l";
+
+const TerminalControl::Capabilities kXterm{true, true, ScreenWriter::kDecscusr};
+
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::string name;
+};
+
+Pty OpenPty() {
+  Pty pty;
+  pty.master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) return pty;
+  pty.name = ptsname(pty.master);
+  pty.slave = open(pty.name.c_str(), O_RDWR | O_NOCTTY);
+  return pty;
+}
+
+void ClosePty(Pty& pty) {
+  if (pty.slave >= 0) close(pty.slave);
+  if (pty.master >= 0) close(pty.master);
+  pty = Pty{};
+}
+
+// The settings that stty -g shows.
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+termios SettingsOf(int fd) {
+  termios settings{};
+  tcgetattr(fd, &settings);
+  return settings;
+}
+
+// Writes through a non-blocking descriptor of its own until the terminal takes no more, not
+// even a byte, and takes none for a while: output stalls as when the terminal's reader stops
+// reading. (The pseudo-terminal moves output on in the background, so room can come back.)
+size_t FillOutput(const Pty& pty) {
+  constexpr int kSettledMs = 200;
+  constexpr size_t kAtMostBytes = 16 * 1024 * 1024;  // should a reader keep up for ever
+  const int filler = open(pty.name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  const std::string block(1024, 'f');
+  size_t total = 0;
+  while (total < kAtMostBytes) {
+    const ssize_t written = write(filler, block.data(), block.size());
+    if (written > 0) {
+      total += static_cast<size_t>(written);
+      continue;
+    }
+    while (write(filler, "f", 1) == 1) ++total;  // a block no longer fits, a byte may
+    pollfd room{filler, POLLOUT, 0};
+    if (poll(&room, 1, kSettledMs) <= 0) break;
+  }
+  close(filler);
+  return total;
+}
+
+// What the master side shows until it ends with `end` (the pseudo-terminal passes output on
+// asynchronously), or all that came within a few seconds.
+std::string ReadUntil(int master, const std::string& end) {
+  constexpr int kPatienceMs = 5000;
+  std::string text;
+  char block[4096];
+  while (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0) {
+    pollfd readable{master, POLLIN, 0};
+    if (poll(&readable, 1, kPatienceMs) <= 0) break;
+    const ssize_t got = read(master, block, sizeof block);
+    if (got <= 0) break;
+    text.append(block, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+// Reads the master side on a thread of its own until every slave descriptor is closed.
+class Reader {
+ public:
+  explicit Reader(int master)
+      : thread_([this, master] {
+          char block[4096];
+          for (ssize_t got; (got = read(master, block, sizeof block)) > 0;) {
+            text_.append(block, static_cast<size_t>(got));
+          }
+        }) {}
+  // Pre: every slave descriptor is closed.
+  std::string Finish() {
+    thread_.join();
+    return text_;
+  }
+
+ private:
+  std::string text_;
+  std::thread thread_;
+};
+
+struct ChildResult {
+  bool ended = false;  // false: still running after the timeout, and killed
+  int status = 0;      // as waitpid gives it
+  std::string failure;
+};
+
+// Runs `body` in a child process; what it returns is the child's failure (empty: none).
+ChildResult RunInChild(const std::function<std::string()>& body) {
+  ChildResult result;
+  int report[2];
+  if (pipe(report) != 0) return result;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const std::string failure = body();
+    ssize_t ignored = write(report[1], failure.data(), failure.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(report[1]);
+  char block[256];
+  for (;;) {
+    pollfd readable{report[0], POLLIN, 0};
+    if (poll(&readable, 1, kChildTimeoutMs) <= 0) break;  // the child hangs
+    const ssize_t got = read(report[0], block, sizeof block);
+    if (got <= 0) {
+      result.ended = true;
+      break;
+    }
+    result.failure.append(block, static_cast<size_t>(got));
+  }
+  close(report[0]);
+  if (!result.ended) kill(child, SIGKILL);
+  waitpid(child, &result.status, 0);
+  return result;
+}
+
+void ExpectEndedCleanly(const ChildResult& result) {
+  ASSERT_TRUE(result.ended) << "the child hung";
+  EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.status;
+  EXPECT_EQ(result.failure, "");
+}
+
+TEST(TerminalControlTest, TheRestoreGivesBackTheSettingsAsFoundAndTheMainScreen) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  const termios found = SettingsOf(pty.slave);
+  ASSERT_TRUE(TerminalControl::Save(pty.slave, pty.slave, kXterm));
+  ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  EXPECT_FALSE(SameSettings(SettingsOf(pty.slave), found));
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[?7l"), "\x1b[?1049h\x1b[?7l");
+  TerminalControl::Restore();
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave), found));
+  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), std::string("\x1b[0m\x1b[?25h") + kRestoreEnd);
+  ClosePty(pty);
+}
+
+// Another program on the same terminal may have made it non-blocking: a full terminal then
+// answers EAGAIN, which means "wait", not "gone".
+TEST(TerminalControlTest, ANonBlockingTerminalThatIsFullIsWaitedForNotGivenUp) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  const int output = open(pty.name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(output, 0);
+  const termios found = SettingsOf(pty.slave);
+  ASSERT_TRUE(TerminalControl::Save(pty.slave, output, kXterm));
+  ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  const size_t filled = FillOutput(pty);
+  ASSERT_GT(filled, 0u);
+
+  Reader reader(pty.master);
+  std::string frame;
+  for (size_t i = 0; i < 256 * 1024; ++i) frame += static_cast<char>('a' + i % 26);
+  EXPECT_TRUE(
+      TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
+  TerminalControl::Restore();
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave), found));
+  close(output);
+  close(pty.slave);
+  const std::string shown = reader.Finish();
+  close(pty.master);
+  EXPECT_NE(shown.find(frame), std::string::npos) << "the frame did not arrive whole";
+  ASSERT_GE(shown.size(), strlen(kRestoreEnd));
+  EXPECT_EQ(shown.substr(shown.size() - strlen(kRestoreEnd)), kRestoreEnd)
+      << "the restore did not arrive";
+}
+
+// SIGTERM while the terminal takes no output (its reader has stopped): the frame being
+// written and the restore give up instead of waiting for ever, and the settings come back
+// without waiting for the output to drain.
+TEST(TerminalControlTest, OnceTheBreakIsPendingAStalledTerminalHoldsUpNeitherWritesNorTheRestore) {
+  ExpectEndedCleanly(RunInChild([]() -> std::string {
+    Pty pty = OpenPty();
+    if (pty.slave < 0) return "no pseudo-terminal";
+    const termios found = SettingsOf(pty.slave);
+    if (!TerminalControl::Save(pty.slave, pty.slave, kXterm)) return "Save failed";
+    if (!TerminalSignals::Install()) return "Install failed";
+    if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+    FillOutput(pty);
+    const char typed[] = "typed ahead\n";
+    if (write(pty.master, typed, sizeof typed - 1) != sizeof typed - 1) return "no input";
+
+    // The signal comes while the frame waits for room, or just before it starts.
+    sigset_t term_only;
+    sigemptyset(&term_only);
+    sigaddset(&term_only, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term_only, nullptr);
+    std::thread sender([] { kill(getpid(), SIGTERM); });
+    pthread_sigmask(SIG_UNBLOCK, &term_only, nullptr);
+    const std::string frame(8192, 'x');
+    const bool written =
+        TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    sender.join();
+    if (written) return "the frame was written to a stalled terminal";
+    if (!TerminalSignals::BreakRequested()) return "SIGTERM did not request the break";
+
+    TerminalControl::Restore();
+    if (!SameSettings(SettingsOf(pty.slave), found)) return "the settings were not restored";
+    // A line typed ahead would now be readable had it not been discarded.
+    fcntl(pty.slave, F_SETFL, fcntl(pty.slave, F_GETFL) | O_NONBLOCK);
+    char byte = 0;
+    if (read(pty.slave, &byte, 1) > 0) return "the unread input was not discarded";
+    return "";
+  }));
+}
+
+// With the break pending but the terminal working, the restore is complete as always.
+TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWhole) {
+  ExpectEndedCleanly(RunInChild([]() -> std::string {
+    Pty pty = OpenPty();
+    if (pty.slave < 0) return "no pseudo-terminal";
+    const termios found = SettingsOf(pty.slave);
+    if (!TerminalControl::Save(pty.slave, pty.slave, kXterm)) return "Save failed";
+    if (!TerminalSignals::Install()) return "Install failed";
+    if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+    ReadUntil(pty.master, "\x1b[?7l");
+    raise(SIGHUP);
+    if (!TerminalSignals::BreakRequested()) return "SIGHUP did not request the break";
+    const std::string frame(3000, 'y');
+    if (!TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size())) {
+      return "a frame to a working terminal was given up";
+    }
+    TerminalControl::Restore();
+    if (!SameSettings(SettingsOf(pty.slave), found)) return "the settings were not restored";
+    const std::string shown = ReadUntil(pty.master, kRestoreEnd);
+    if (shown != frame + "\x1b[0m\x1b[?25h" + kRestoreEnd) return "shown: " + shown.substr(3000);
+    return "";
+  }));
+}
+
+}  // namespace
