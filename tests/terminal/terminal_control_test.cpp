@@ -276,4 +276,31 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
   }));
 }
 
+// Signals whose default action ends the process: the terminal is restored first, and the
+// process still dies of the signal.
+TEST(TerminalControlTest, EverySignalThatEndsTheProcessRestoresTheTerminalFirst) {
+  for (int signal_number :
+       {SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Pty pty = OpenPty();
+    ASSERT_GE(pty.slave, 0);
+    const termios found = SettingsOf(pty.slave);
+    const ChildResult result = RunInChild([&]() -> std::string {
+      if (!TerminalControl::Save(pty.slave, pty.slave, kXterm)) return "Save failed";
+      if (!TerminalSignals::Install()) return "Install failed";
+      if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+      raise(signal_number);
+      return "survived the signal";
+    });
+    ASSERT_TRUE(result.ended) << "the child hung";
+    EXPECT_EQ(result.failure, "");
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal_number)
+        << "status " << result.status;
+    EXPECT_TRUE(SameSettings(SettingsOf(pty.slave), found)) << "the terminal was left raw";
+    const std::string shown = ReadUntil(pty.master, kRestoreEnd);
+    EXPECT_NE(shown.find(kRestoreEnd), std::string::npos) << "the main screen did not return";
+    ClosePty(pty);
+  }
+}
+
 }  // namespace

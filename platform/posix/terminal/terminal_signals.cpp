@@ -18,7 +18,24 @@ volatile sig_atomic_t g_continue = 0;
 int g_wake[2] = {-1, -1};
 
 constexpr int kBreakSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Every other signal whose default action ends the process: the faults, and the ones that
+// would otherwise leave the terminal raw (timers, limits, the user's own signals).
+constexpr int kCrashSignals[] = {
+    SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGPOLL  // ends the process where it exists (on Linux it is SIGIO)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
 // Room to restore the terminal when the crash is a stack overflow.
 constexpr size_t kAlternateStackBytes = 64 * 1024;
@@ -50,7 +67,7 @@ void OnContinue(int) {
 }
 
 // SA_RESETHAND made the action the default again; the re-raised signal is delivered with it
-// once the handler returns (a fault simply happens again).
+// once the handler returns (a fault simply happens again), so the process ends of it.
 void OnCrash(int signal_number) {
   TerminalControl::Restore();
   raise(signal_number);
@@ -95,9 +112,15 @@ bool Install() {
   UseAlternateStack();
   bool installed = true;
   for (int signal_number : kBreakSignals) installed &= Handle(signal_number, OnBreak, 0);
+  const int crash_flags = static_cast<int>(SA_RESETHAND | SA_ONSTACK);
   for (int signal_number : kCrashSignals) {
-    installed &= Handle(signal_number, OnCrash, static_cast<int>(SA_RESETHAND | SA_ONSTACK));
+    installed &= Handle(signal_number, OnCrash, crash_flags);
   }
+#ifdef SIGRTMIN  // the real-time signals end the process too; their range is known at run time
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    installed &= Handle(signal_number, OnCrash, crash_flags);
+  }
+#endif
   installed &= Handle(SIGWINCH, OnResize, 0);
   installed &= Handle(SIGTSTP, OnStop, 0);
   installed &= Handle(SIGCONT, OnContinue, 0);
