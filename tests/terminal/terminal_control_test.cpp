@@ -169,6 +169,33 @@ void ExpectEndedCleanly(const ChildResult& result) {
   EXPECT_EQ(result.failure, "");
 }
 
+TEST(TerminalControlTest, TheAlternateScreenIsUsedWhereTheTerminalHasOne) {
+  struct Case {
+    const char* term;
+    bool screen_session, tmux_session;
+    bool alternate_screen;
+    ScreenWriter::CursorStyle cursor_style;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, false, true, ScreenWriter::kDecscusr},
+      {"tmux-256color", false, true, true, ScreenWriter::kDecscusr},
+      {"screen", false, true, true, ScreenWriter::kDecscusr},       // tmux
+      {"screen", true, false, false, ScreenWriter::kDecscusr},      // GNU screen
+      {"screen", true, true, true, ScreenWriter::kDecscusr},        // STY inherited into tmux
+      {"screen.xterm", true, true, true, ScreenWriter::kDecscusr},  // likewise
+      {"linux", false, false, false, ScreenWriter::kLinuxConsole},
+      {"vt100", false, false, false, ScreenWriter::kDecscusr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.screen_session ? " STY" : "") +
+                 (c.tmux_session ? " TMUX" : ""));
+    const TerminalControl::Capabilities capabilities =
+        TerminalControl::Probe(c.term, true, c.screen_session, c.tmux_session);
+    EXPECT_EQ(capabilities.alternate_screen, c.alternate_screen);
+    EXPECT_EQ(capabilities.cursor_style, c.cursor_style);
+  }
+}
+
 TEST(TerminalControlTest, TheRestoreGivesBackTheSettingsAsFoundAndTheMainScreen) {
   Pty pty = OpenPty();
   ASSERT_GE(pty.slave, 0);

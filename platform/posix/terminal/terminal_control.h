@@ -16,10 +16,12 @@ struct Capabilities {
   ScreenWriter::CursorStyle cursor_style;
 };
 
-// Capabilities for terminal type `term` in a locale that is UTF-8 or not. `inside_screen`:
-// the program runs in GNU screen (STY is set), whose alternate screen is off unless its user
-// turned it on, and which calls itself "screen" just as tmux does.
-Capabilities Probe(const char* term, bool utf8, bool inside_screen);
+// Capabilities for terminal type `term` in a locale that is UTF-8 or not. `screen_session`:
+// STY is set, as GNU screen sets it; its alternate screen is off unless its user turned it
+// on, and it calls itself "screen" just as tmux does. `tmux_session`: TMUX is set; tmux is
+// then the terminal (a STY was inherited from a GNU screen that tmux runs in) and its
+// alternate screen works.
+Capabilities Probe(const char* term, bool utf8, bool screen_session, bool tmux_session);
 
 // Remembers the terminal's settings (input on `input_fd`, output on `output_fd`) and builds
 // the text that restores the screen, so that a signal handler can put everything back
