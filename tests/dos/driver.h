@@ -18,6 +18,9 @@ void driver_dos_hook();
 uint16_t driver_exec(const char* path, void* parameter_block);
 extern uint32_t driver_old_keyboard_vector;
 extern uint32_t driver_old_dos_vector;
+// INT 1Bh, 23h and 24h as the program left them when it called INT 21h 4Ch, and whether it did.
+extern uint32_t driver_vectors_at_exit[3];
+extern uint8_t driver_exit_seen;
 // Standard output of the program, filled by driver_dos_hook.
 extern uint8_t driver_stdout_bytes[DriverProtocol::kStdoutCapacity];
 extern uint16_t driver_stdout_length;

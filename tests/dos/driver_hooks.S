@@ -7,13 +7,16 @@
         .section .data
         .balign 4
         .globl driver_old_keyboard_vector, driver_old_dos_vector
+        .globl driver_vectors_at_exit, driver_exit_seen
 driver_old_keyboard_vector:     .long 0
 driver_old_dos_vector:          .long 0
+driver_vectors_at_exit:         .long 0, 0, 0
 hook_saved_esp:                 .long 0
 exec_saved_esp:                 .long 0
 hook_saved_ss:                  .word 0
 exec_saved_ss:                  .word 0
 hook_no_key:                    .byte 0
+driver_exit_seen:               .byte 0
 
         .section .bss
         .balign 4
@@ -72,10 +75,28 @@ driver_keyboard_hook:
         lret $2
 
 # INT 21h: what the program writes to handle 1 is copied to driver_stdout_bytes on its way
-# to DOS; everything goes on to DOS unchanged.
+# to DOS, and at its exit (4Ch) the INT 1Bh, 23h and 24h vectors are recorded: DOS itself puts
+# back 23h and 24h from the PSP afterwards, so only here does it show whether the program did.
+# Everything goes on to DOS unchanged.
         .globl driver_dos_hook
 driver_dos_hook:
-        cmpb $0x40, %ah
+        cmpb $0x4C, %ah
+        jne 3f
+        pushw %ds
+        pushl %eax
+        xorw %ax, %ax
+        movw %ax, %ds
+        movl 0x1B * 4, %eax
+        movl %eax, %cs:driver_vectors_at_exit
+        movl 0x23 * 4, %eax
+        movl %eax, %cs:driver_vectors_at_exit + 4
+        movl 0x24 * 4, %eax
+        movl %eax, %cs:driver_vectors_at_exit + 8
+        movb $1, %cs:driver_exit_seen
+        popl %eax
+        popw %ds
+        jmp 9f
+3:      cmpb $0x40, %ah
         jne 9f
         cmpw $1, %bx
         jne 9f

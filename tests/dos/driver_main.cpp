@@ -178,10 +178,6 @@ void SetVector(uint8_t number, FarPointer vector) {
                : "memory", "cc");
 }
 
-bool SameVector(FarPointer a, FarPointer b) {
-  return a.offset == b.offset && a.segment == b.segment;
-}
-
 uint32_t AsLong(FarPointer vector) { return uint32_t{vector.segment} << 16 | vector.offset; }
 
 void Video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
@@ -269,7 +265,7 @@ void CaptureDisplay(Display& display) {
     g_result.exit_kind = static_cast<uint8_t>(registers.ax >> 8);
   }
   for (unsigned i = 0; i < 3; ++i) {
-    if (SameVector(GetVector(kWatched[i]), watched_before[i])) {
+    if (driver_exit_seen != 0 && driver_vectors_at_exit[i] == AsLong(watched_before[i])) {
       g_result.vectors_kept = static_cast<uint8_t>(g_result.vectors_kept | 1u << i);
     }
     SetVector(kWatched[i], watched_before[i]);

@@ -60,7 +60,8 @@ struct Display {
 };
 static_assert(sizeof(Display) == 8 + kScreenBytes);
 
-// Bits of vectors_kept: the vector is the same after the run as before it.
+// Bits of vectors_kept: the vector was the same when the program called INT 21h 4Ch as before
+// the run (none is set when it ended otherwise).
 constexpr uint8_t kKeptBreakVector = 0x01;          // INT 1Bh
 constexpr uint8_t kKeptControlCVector = 0x02;       // INT 23h
 constexpr uint8_t kKeptCriticalErrorVector = 0x04;  // INT 24h
