@@ -90,8 +90,13 @@ bool TerminalBytes(const CaseTable::Key& key, std::string& bytes) {
   const uint8_t scan = static_cast<uint8_t>(key.key_word >> 8);
   if (character == 0x08) {
     bytes = "\x7f";  // Backspace as most terminals send it
-  } else if (character != 0 && scan == 0) {
+  } else if (character >= 0x20 && scan == 0) {
     bytes = Utf8(Cp437::ToUnicode(character));  // Code-n: the glyph typed as a character
+  } else if (character != 0 && scan == 0) {
+    // Codes below 32 come from the control keys only (their glyphs typed are characters that
+    // beep), and 28 from none: that byte is the break key.
+    if (character == 0x1C) return false;
+    bytes = std::string(1, static_cast<char>(character));
   } else if (character != 0) {
     bytes = std::string(1, static_cast<char>(character));
   } else {
