@@ -56,6 +56,11 @@ uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& 
 }
 
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
+  // Function 40h with no bytes cuts the file at its position: writing nothing leaves it alone.
+  if (count == 0) {
+    done = 0;
+    return 0;
+  }
   RealMode::Registers registers;
   registers.ax = 0x4000;
   registers.bx = HandleOf(handle);

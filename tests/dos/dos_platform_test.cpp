@@ -87,6 +87,9 @@ constexpr Expected kFiles[] = {
     {"write-past-end", "0"},
     {"write-count", "1"},
     {"size-after-write", "13"},
+    {"write-nothing", "0"},
+    {"write-nothing-count", "0"},
+    {"size-after-writing-nothing", "13"},  // not cut at the position, 5
     {"get-stamp", "0"},
     {"stamp-has-a-date", "1"},
     {"set-stamp", "0"},

@@ -164,6 +164,13 @@ void CheckFiles() {
   Line("write-count", done);
   Platform::FileSeek(handle, 0, 2, position);
   Line("size-after-write", static_cast<uint32_t>(position));
+  // DOS takes a write of no bytes as "cut the file here"; writing nothing must not.
+  Platform::FileSeek(handle, 5, 0, position);
+  done = 9;
+  Line("write-nothing", Platform::FileWrite(handle, &letter, 0, done));
+  Line("write-nothing-count", done);
+  Platform::FileSeek(handle, 0, 2, position);
+  Line("size-after-writing-nothing", static_cast<uint32_t>(position));
   Platform::FileStamp stamp{};
   Line("get-stamp", Platform::FileGetStamp(handle, stamp));
   Line("stamp-has-a-date", (stamp.words[0] >> 16) != 0);
