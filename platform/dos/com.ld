@@ -16,6 +16,7 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
 
+ASSERT(bmedit_memory_size <= 0x10000, "a .COM program keeps at most its one 64 KB segment")
 ASSERT(SIZEOF(.init_array) == 0, "the start-up code runs no global constructors")
 ASSERT(bmedit_heap_start + bmedit_heap_size + bmedit_stack_reserve <= bmedit_memory_size,
        "the program, its heap and its stack do not fit in its memory")
