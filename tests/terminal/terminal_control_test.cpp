@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -298,7 +299,8 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
     TerminalControl::Restore();
     if (!SameSettings(SettingsOf(pty.slave), found)) return "the settings were not restored";
     const std::string shown = ReadUntil(pty.master, kRestoreEnd);
-    if (shown != frame + "\x1b[0m\x1b[?25h" + kRestoreEnd) return "shown: " + shown.substr(3000);
+    if (shown != frame + "\x1b[0m\x1b[?25h" + kRestoreEnd)
+      return "shown: " + shown.substr(std::min<size_t>(shown.size(), frame.size()));
     return "";
   }));
 }
