@@ -15,6 +15,19 @@ uint16_t Dos(RealMode::Registers& registers) {
 
 uint16_t HandleOf(Platform::FileHandle handle) { return static_cast<uint16_t>(handle.value); }
 
+// Functions 3Fh and 40h: `count` bytes between the file and `buffer`; `done` is how many moved.
+uint16_t Transfer(uint16_t function, Platform::FileHandle handle, const uint8_t* buffer,
+                  uint16_t count, uint16_t& done) {
+  RealMode::Registers registers;
+  registers.ax = function;
+  registers.bx = HandleOf(handle);
+  registers.cx = count;
+  registers.dx = RealMode::Offset(buffer);
+  const uint16_t error = Dos(registers);
+  done = error == 0 ? registers.ax : 0;
+  return error;
+}
+
 }  // namespace
 
 namespace Platform {
@@ -45,14 +58,7 @@ uint16_t FileSeek(FileHandle handle, int32_t offset, uint8_t method, int32_t& po
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
-  RealMode::Registers registers;
-  registers.ax = 0x3F00;
-  registers.bx = HandleOf(handle);
-  registers.cx = count;
-  registers.dx = RealMode::Offset(buffer);
-  const uint16_t error = Dos(registers);
-  done = error == 0 ? registers.ax : 0;
-  return error;
+  return Transfer(0x3F00, handle, buffer, count, done);
 }
 
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
@@ -61,14 +67,7 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uin
     done = 0;
     return 0;
   }
-  RealMode::Registers registers;
-  registers.ax = 0x4000;
-  registers.bx = HandleOf(handle);
-  registers.cx = count;
-  registers.dx = RealMode::Offset(buffer);
-  const uint16_t error = Dos(registers);
-  done = error == 0 ? registers.ax : 0;
-  return error;
+  return Transfer(0x4000, handle, buffer, count, done);
 }
 
 uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp) {
