@@ -7,7 +7,7 @@ ENTRY(_start)
 SECTIONS
 {
   . = 0x100;
-  .text : { *(.startup) *(.text .text.*) }
+  .text : { KEEP(*(.startup)) *(.text .text.*) }
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
   .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }

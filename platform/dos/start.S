@@ -27,7 +27,7 @@ _start:
         cmpl %ecx, %eax
         jb no_memory
         # The compiled code addresses the stack through all of ESP, so its high half is 0;
-        # the called function finds ESP+4 on a 16-byte boundary, as the i386 ABI has it.
+        # the called function finds ESP+4 on a 16-byte boundary (more than the 4 it needs).
         leal -16(%eax), %esp
         movl %eax, %esi
         # Give the rest of the block back to DOS (4Ah, ES = the PSP).
