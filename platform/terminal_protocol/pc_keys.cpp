@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/pc_keys.h"
+#include "platform/terminal_protocol/pc_keys.h"
 
 #include <stddef.h>
 

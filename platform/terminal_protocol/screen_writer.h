@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "platform/posix/terminal/output_buffer.h"
+#include "platform/terminal_protocol/output_buffer.h"
 
 namespace ScreenWriter {
 

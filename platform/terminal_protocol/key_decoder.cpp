@@ -1,7 +1,7 @@
-#include "platform/posix/terminal/key_decoder.h"
+#include "platform/terminal_protocol/key_decoder.h"
 
-#include "platform/posix/terminal/cp437.h"
-#include "platform/posix/terminal/pc_keys.h"
+#include "platform/terminal_protocol/cp437.h"
+#include "platform/terminal_protocol/pc_keys.h"
 
 namespace KeyDecoder {
 namespace {
