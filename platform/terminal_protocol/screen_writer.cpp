@@ -14,6 +14,14 @@ constexpr uint8_t kHiddenBit = 0x20;
 constexpr uint8_t kLineMask = 0x1F;
 constexpr uint8_t kLastCellLine = 7;
 constexpr uint8_t kDefaultShape = 0;  // DECSCUSR 0 and the Linux console's 0: the default
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kLineFeed = 0x0A;  // down one row in the same column: output is not processed
+constexpr uint8_t kCarriageReturn = 0x0D;
+// Runs of LF or BS longer than this never beat CUD or CUB.
+constexpr uint16_t kLongestRepeatedMove = 4;
 
 // PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, light grey) to ANSI 0-7.
 constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -26,20 +34,29 @@ struct Colours {
   bool blink;
 };
 
+// Where the terminal's cursor stands and the colours it writes in: where the next move and
+// colour change start from.
+struct Pen {
+  Colours colours;
+  bool position_known;
+  uint16_t row;
+  uint16_t column;
+};
+
 enum Visibility : uint8_t { kVisibilityUnknown, kShown, kHidden };
 
 struct State {
   bool utf8;
   CursorStyle style;
+  bool background_erase;
   uint16_t rows;
   uint16_t columns;
   uint8_t border;
   bool repaint;
+  // What the terminal shows, code 0 kept as the space it shows as; after an erase without
+  // colours, code 0, which then matches no cell.
   uint8_t shown[kImageBytes];
-  Colours colours;
-  bool position_known;
-  uint16_t row;  // where the terminal's cursor is, when position_known
-  uint16_t column;
+  Pen pen;
   Visibility visibility;
   uint8_t shape_code;  // the last shape parameter sent; kDefaultShape: the terminal's own
   // A cursor with shape_set has come: from then on the scan lines always show as an underline
@@ -49,31 +66,121 @@ struct State {
 };
 
 State g_writer;
+// The two ways of ending a row (its blank cells drawn, or erased), tried side by side.
+OutputBuffer g_drawn_end;
+OutputBuffer g_erased_end;
 
-void Csi(OutputBuffer& out) { Output::AppendText(out, "\x1b["); }
+uint16_t ShownRows() { return g_writer.rows < kScreenRows ? g_writer.rows : kScreenRows; }
+uint16_t ShownColumns() {
+  return g_writer.columns < kScreenColumns ? g_writer.columns : kScreenColumns;
+}
 
-void MoveTo(uint16_t row, uint16_t column, OutputBuffer& out) {
-  if (g_writer.position_known && g_writer.row == row) {
-    if (g_writer.column == column) return;
-    if (g_writer.column < column) {  // CUF: forward on the same row
-      Csi(out);
-      if (column - g_writer.column > 1) Output::AppendNumber(out, column - g_writer.column);
-      Output::AppendText(out, "C");
-      g_writer.column = column;
-      return;
+size_t OffsetOf(uint16_t row, uint16_t column) { return 2u * (row * kScreenColumns + column); }
+uint8_t ShownCode(uint8_t code) { return code == 0 ? kSpace : code; }
+bool IsBlank(const uint8_t* image, size_t offset) { return ShownCode(image[offset]) == kSpace; }
+bool Differs(const uint8_t* image, size_t offset) {
+  return g_writer.shown[offset] != ShownCode(image[offset]) ||
+         g_writer.shown[offset + 1] != image[offset + 1];
+}
+
+// ---- Cursor moves --------------------------------------------------------------------------
+
+// One way of writing a cursor move.
+struct Move {
+  uint8_t bytes[24];
+  uint8_t length;
+};
+
+void Add(Move& move, uint8_t byte) {
+  if (move.length < sizeof move.bytes) move.bytes[move.length++] = byte;
+}
+void AddNumber(Move& move, uint32_t value) {
+  if (value >= 10) AddNumber(move, value / 10);
+  Add(move, static_cast<uint8_t>('0' + value % 10));
+}
+// CSI count final; the count is left out when it is 1, the default.
+void AddCsi(Move& move, uint32_t count, uint8_t final_byte) {
+  Add(move, kEsc);
+  Add(move, '[');
+  if (count != 1) AddNumber(move, count);
+  Add(move, final_byte);
+}
+void AddRepeated(Move& move, uint8_t byte, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) Add(move, byte);
+}
+void AddMove(Move& move, const Move& part) {
+  for (uint8_t i = 0; i < part.length; ++i) Add(move, part.bytes[i]);
+}
+
+// CUP, one-based; "ESC [ H" is the top-left and the column is left out when it is the first.
+Move AbsoluteMove(uint16_t row, uint16_t column) {
+  Move move{};
+  Add(move, kEsc);
+  Add(move, '[');
+  if (row != 0 || column != 0) AddNumber(move, row + 1u);
+  if (column != 0) {
+    Add(move, ';');
+    AddNumber(move, column + 1u);
+  }
+  Add(move, 'H');
+  return move;
+}
+
+// The shortest way from the known position: CUP, or a row part (LFs or CUD down, CUU up)
+// followed by a column part (CR to the first column, CUF, CUB or BSs, or CR then CUF). LF
+// never scrolls here: the target row is on the terminal.
+Move ShortestMove(uint16_t row, uint16_t column) {
+  Move best = AbsoluteMove(row, column);
+  if (!g_writer.pen.position_known) return best;
+  const uint16_t from_row = g_writer.pen.row;
+  const uint16_t from_column = g_writer.pen.column;
+
+  Move rows[2]{};
+  size_t row_count = 1;  // rows[0]: no row move
+  if (row > from_row) {
+    const uint16_t down = static_cast<uint16_t>(row - from_row);
+    AddCsi(rows[0], down, 'B');
+    if (down <= kLongestRepeatedMove) AddRepeated(rows[row_count++], kLineFeed, down);
+  } else if (row < from_row) {
+    AddCsi(rows[0], static_cast<uint32_t>(from_row - row), 'A');
+  }
+
+  Move columns[3]{};
+  size_t column_count = 1;  // columns[0]: no column move
+  if (column == 0 && from_column != 0) {
+    Add(columns[0], kCarriageReturn);
+  } else if (column > from_column) {
+    AddCsi(columns[0], static_cast<uint32_t>(column - from_column), 'C');
+  } else if (column < from_column) {
+    const uint16_t left = static_cast<uint16_t>(from_column - column);
+    AddCsi(columns[0], left, 'D');
+    if (left <= kLongestRepeatedMove) AddRepeated(columns[column_count++], kBackspace, left);
+    Add(columns[column_count], kCarriageReturn);
+    AddCsi(columns[column_count++], column, 'C');
+  }
+
+  for (size_t r = 0; r < row_count; ++r) {
+    for (size_t c = 0; c < column_count; ++c) {
+      Move move{};
+      AddMove(move, rows[r]);
+      AddMove(move, columns[c]);
+      if (move.length < best.length) best = move;
     }
   }
-  Csi(out);  // CUP, one-based; "ESC [ H" is the top-left
-  if (row != 0 || column != 0) Output::AppendNumber(out, row + 1u);
-  if (column != 0) {
-    Output::AppendText(out, ";");
-    Output::AppendNumber(out, column + 1u);
-  }
-  Output::AppendText(out, "H");
-  g_writer.position_known = true;
-  g_writer.row = row;
-  g_writer.column = column;
+  return best;
 }
+
+void MoveTo(uint16_t row, uint16_t column, OutputBuffer& out) {
+  Pen& pen = g_writer.pen;
+  if (pen.position_known && pen.row == row && pen.column == column) return;
+  const Move move = ShortestMove(row, column);
+  Output::AppendBytes(out, move.bytes, move.length);
+  pen.position_known = true;
+  pen.row = row;
+  pen.column = column;
+}
+
+// ---- Colours and glyphs --------------------------------------------------------------------
 
 void Parameter(OutputBuffer& out, bool& first, uint32_t value) {
   if (!first) Output::AppendText(out, ";");
@@ -81,20 +188,23 @@ void Parameter(OutputBuffer& out, bool& first, uint32_t value) {
   first = false;
 }
 
+bool PenWrites(uint8_t attribute) {
+  const Colours& now = g_writer.pen.colours;
+  return now.known && now.foreground == (attribute & 0x0F) &&
+         now.background == ((attribute >> 4) & 0x07) && now.blink == ((attribute & kBlinkBit) != 0);
+}
+
 // SGR for a PC attribute: colours 0-7 as 30-37, the intensity bit as 90-97, background
 // 40-47, bit 7 as blink. Going back from a bright colour also sends 22, because the Linux
 // console keeps the intensity that 90-97 set.
 void SetAttribute(uint8_t attribute, OutputBuffer& out) {
+  if (PenWrites(attribute)) return;
   const uint8_t foreground = attribute & 0x0F;
   const uint8_t background = (attribute >> 4) & 0x07;
-  const bool blink = (attribute & 0x80) != 0;
-  Colours& now = g_writer.colours;
-  if (now.known && now.foreground == foreground && now.background == background &&
-      now.blink == blink) {
-    return;
-  }
+  const bool blink = (attribute & kBlinkBit) != 0;
+  Colours& now = g_writer.pen.colours;
   bool first = true;
-  Csi(out);
+  Output::AppendText(out, "\x1b[");
   if (!now.known) {
     Parameter(out, first, 0);
     if (blink) Parameter(out, first, 5);
@@ -112,44 +222,168 @@ void SetAttribute(uint8_t attribute, OutputBuffer& out) {
   now = Colours{true, foreground, background, blink};
 }
 
+// The bytes of a glyph; returns their count.
+uint8_t GlyphBytes(uint8_t code, uint8_t* bytes) {
+  if (g_writer.utf8) return Cp437::EncodeUtf8(code, bytes);
+  bytes[0] = Cp437::AsciiSubstitute(code);
+  return 1;
+}
+
 void Glyph(uint8_t code, OutputBuffer& out) {
   uint8_t bytes[3];
-  if (g_writer.utf8) {
-    Output::AppendBytes(out, bytes, Cp437::EncodeUtf8(code, bytes));
-  } else {
-    bytes[0] = Cp437::AsciiSubstitute(code);
-    Output::AppendBytes(out, bytes, 1);
+  Output::AppendBytes(out, bytes, GlyphBytes(code, bytes));
+}
+
+// Writing a glyph moves the cursor on. With autowrap off the cursor stays in the last column;
+// terminals differ on what that means for the next character, so the next cell always moves
+// explicitly.
+void Advance() {
+  Pen& pen = g_writer.pen;
+  if (++pen.column >= g_writer.columns) pen.position_known = false;
+}
+
+// ---- Cells ---------------------------------------------------------------------------------
+
+// True when the unchanged cells from the cursor to `column` on its row can be written again
+// in fewer bytes than a move over them: one byte each, in the pen's colours.
+bool RewritingIsShorter(const uint8_t* image, uint16_t row, uint16_t column) {
+  const Pen& pen = g_writer.pen;
+  if (!pen.position_known || pen.row != row || pen.column >= column) return false;
+  if (column - pen.column >= ShortestMove(row, column).length) return false;
+  for (uint16_t at = pen.column; at < column; ++at) {
+    const size_t offset = OffsetOf(row, at);
+    uint8_t bytes[3];
+    if (!PenWrites(image[offset + 1]) || GlyphBytes(image[offset], bytes) != 1) return false;
   }
+  return true;
 }
 
-// Clears the whole terminal in the border colour (on terminals that erase in the current
-// background) and forgets the colours and the cursor position.
-void ClearTerminal(OutputBuffer& out) {
-  Output::AppendText(out, "\x1b[0;");
-  Output::AppendNumber(out, 40u + kAnsiColour[g_writer.border & 7]);
-  Output::AppendText(out, "m\x1b[2J");
-  g_writer.colours.known = false;
-  g_writer.position_known = false;
-}
-
-void DrawCells(const uint8_t* image, OutputBuffer& out) {
-  const uint16_t rows = g_writer.rows < kScreenRows ? g_writer.rows : kScreenRows;
-  const uint16_t columns = g_writer.columns < kScreenColumns ? g_writer.columns : kScreenColumns;
-  for (uint16_t row = 0; row < rows; ++row) {
-    for (uint16_t column = 0; column < columns; ++column) {
-      const size_t offset = 2u * (row * kScreenColumns + column);
-      if (!g_writer.repaint && g_writer.shown[offset] == image[offset] &&
-          g_writer.shown[offset + 1] == image[offset + 1]) {
-        continue;
-      }
-      MoveTo(row, column, out);
-      SetAttribute(image[offset + 1], out);
-      Glyph(image[offset], out);
-      // With autowrap off the cursor stays in the last column; terminals differ on what
-      // that means for the next character, so the next cell always moves explicitly.
-      if (++g_writer.column >= g_writer.columns) g_writer.position_known = false;
+void DrawCell(const uint8_t* image, uint16_t row, uint16_t column, OutputBuffer& out) {
+  if (RewritingIsShorter(image, row, column)) {
+    for (uint16_t at = g_writer.pen.column; at < column; ++at) {
+      Glyph(image[OffsetOf(row, at)], out);
+      Advance();
     }
   }
+  MoveTo(row, column, out);
+  const size_t offset = OffsetOf(row, column);
+  SetAttribute(image[offset + 1], out);
+  Glyph(image[offset], out);
+  Advance();
+}
+
+void DrawChanged(const uint8_t* image, uint16_t row, uint16_t from, uint16_t to,
+                 OutputBuffer& out) {
+  for (uint16_t column = from; column < to; ++column) {
+    if (Differs(image, OffsetOf(row, column))) DrawCell(image, row, column, out);
+  }
+}
+
+// A blank in this attribute can be made by erasing: the terminal erases in the current
+// background; the PC's blink is not part of an erase; on a terminal wider than the screen
+// EL also erases beyond it, which must keep the border's colour.
+bool ErasableBlank(uint8_t attribute) {
+  if (!g_writer.background_erase || (attribute & kBlinkBit) != 0) return false;
+  return g_writer.columns <= kScreenColumns || ((attribute >> 4) & 7) == (g_writer.border & 7);
+}
+
+// A row's changed cells; where its end is blank in one colour and has changed, that end is
+// drawn or erased (EL), whichever is shorter.
+void DrawRow(const uint8_t* image, uint16_t row, OutputBuffer& out) {
+  const uint16_t columns = ShownColumns();
+  const uint8_t end_attribute = image[OffsetOf(row, columns - 1) + 1];
+  uint16_t tail = columns;
+  if (ErasableBlank(end_attribute)) {
+    while (tail > 0 && IsBlank(image, OffsetOf(row, tail - 1)) &&
+           image[OffsetOf(row, tail - 1) + 1] == end_attribute) {
+      --tail;
+    }
+  }
+  bool tail_changed = false;
+  for (uint16_t column = tail; column < columns; ++column) {
+    tail_changed = tail_changed || Differs(image, OffsetOf(row, column));
+  }
+  if (!tail_changed) {
+    DrawChanged(image, row, 0, columns, out);
+    return;
+  }
+  DrawChanged(image, row, 0, tail, out);
+  const Pen before = g_writer.pen;
+  Output::Clear(g_drawn_end);
+  DrawChanged(image, row, tail, columns, g_drawn_end);
+  const Pen drawn = g_writer.pen;
+  g_writer.pen = before;
+  Output::Clear(g_erased_end);
+  MoveTo(row, tail, g_erased_end);
+  SetAttribute(end_attribute, g_erased_end);
+  Output::AppendText(g_erased_end, "\x1b[K");
+  if (g_erased_end.length < g_drawn_end.length) {
+    Output::AppendBytes(out, g_erased_end.bytes, g_erased_end.length);
+  } else {
+    Output::AppendBytes(out, g_drawn_end.bytes, g_drawn_end.length);
+    g_writer.pen = drawn;
+  }
+}
+
+// Erases the whole terminal (ED) in the colours of the most common blank of `image` that
+// an erase can make, the border's background where none can; on a terminal that erases
+// without colours every cell is drawn afterwards.
+void ClearTerminal(const uint8_t* image, OutputBuffer& out) {
+  uint16_t blanks[256] = {};
+  uint8_t erase_attribute = static_cast<uint8_t>(((g_writer.border & 7) << 4) | 0x07);
+  uint16_t most = 0;
+  for (uint16_t row = 0; row < ShownRows(); ++row) {
+    for (uint16_t column = 0; column < ShownColumns(); ++column) {
+      const size_t offset = OffsetOf(row, column);
+      const uint8_t attribute = image[offset + 1];
+      if (!IsBlank(image, offset) || !ErasableBlank(attribute)) continue;
+      if (++blanks[attribute] > most) {
+        most = blanks[attribute];
+        erase_attribute = attribute;
+      }
+    }
+  }
+  g_writer.pen.colours.known = false;
+  SetAttribute(erase_attribute, out);
+  Output::AppendText(out, "\x1b[2J");
+  g_writer.pen.position_known = false;
+  for (size_t offset = 0; offset < kImageBytes; offset += 2) {
+    g_writer.shown[offset] = g_writer.background_erase ? kSpace : 0;
+    g_writer.shown[offset + 1] = erase_attribute;
+  }
+}
+
+// True when the only change is one run of cells on the cursor's row that begins at the
+// cursor or the cell before it: drawing it moves the cursor only along its row, as typing
+// does, so it need not be hidden.
+bool OnlyARunAtTheCursor(const uint8_t* image) {
+  const Pen& pen = g_writer.pen;
+  if (!pen.position_known || g_writer.visibility != kShown || pen.row >= ShownRows()) return false;
+  int first = -1, last = -1;
+  for (uint16_t row = 0; row < ShownRows(); ++row) {
+    for (uint16_t column = 0; column < ShownColumns(); ++column) {
+      if (!Differs(image, OffsetOf(row, column))) continue;
+      if (row != pen.row || (last >= 0 && column != last + 1)) return false;
+      if (first < 0) first = column;
+      last = column;
+    }
+  }
+  return first >= 0 && (first == pen.column || first + 1 == pen.column);
+}
+
+bool AnyChange(const uint8_t* image) {
+  for (uint16_t row = 0; row < ShownRows(); ++row) {
+    for (uint16_t column = 0; column < ShownColumns(); ++column) {
+      if (Differs(image, OffsetOf(row, column))) return true;
+    }
+  }
+  return false;
+}
+
+void Hide(OutputBuffer& out) {
+  if (g_writer.visibility == kHidden) return;
+  Output::AppendText(out, "\x1b[?25l");
+  g_writer.visibility = kHidden;
 }
 
 // The shape parameter for the scan lines: DECSCUSR 3 (blinking underline) or 1 (blinking
@@ -166,14 +400,12 @@ uint8_t ShapeCode(const Cursor& cursor) {
 }
 
 void ShowCursor(const Cursor& cursor, OutputBuffer& out) {
-  const uint16_t rows = g_writer.rows < kScreenRows ? g_writer.rows : kScreenRows;
-  const uint16_t columns = g_writer.columns < kScreenColumns ? g_writer.columns : kScreenColumns;
-  const bool wanted =
-      (cursor.start_line & kHiddenBit) == 0 && cursor.row < rows && cursor.column < columns;
+  const bool wanted = (cursor.start_line & kHiddenBit) == 0 && cursor.row < ShownRows() &&
+                      cursor.column < ShownColumns();
   if (cursor.shape_set) g_writer.shape_chosen = true;
   const uint8_t code = g_writer.shape_chosen ? ShapeCode(cursor) : kDefaultShape;
   if (code != g_writer.shape_code) {
-    Csi(out);
+    Output::AppendText(out, "\x1b[");
     if (g_writer.style == kDecscusr) {
       Output::AppendNumber(out, code);
       Output::AppendText(out, " q");
@@ -198,6 +430,7 @@ void Start(bool utf8, CursorStyle style, uint16_t rows, uint16_t columns, uint8_
   g_writer = State{};
   g_writer.utf8 = utf8;
   g_writer.style = style;
+  g_writer.background_erase = true;
   g_writer.rows = rows;
   g_writer.columns = columns;
   g_writer.border = border;
@@ -218,23 +451,31 @@ void SetBorder(uint8_t colour) {
 
 void RepaintAll() {
   g_writer.repaint = true;
-  g_writer.colours.known = false;
-  g_writer.position_known = false;
+  g_writer.pen = Pen{};
   g_writer.visibility = kVisibilityUnknown;
   g_writer.shape_code = 0;
 }
 
+void SetBackgroundErase(bool erases_in_colour) {
+  if (erases_in_colour == g_writer.background_erase) return;
+  g_writer.background_erase = erases_in_colour;
+  g_writer.repaint = true;
+}
+
 void Render(const uint8_t* image, const Cursor& cursor, OutputBuffer& out) {
-  if (g_writer.repaint || memcmp(g_writer.shown, image, kImageBytes) != 0) {
-    // The cursor would flicker across the screen while the cells are drawn.
-    if (g_writer.visibility != kHidden) {
-      Output::AppendText(out, "\x1b[?25l");
-      g_writer.visibility = kHidden;
-    }
-    if (g_writer.repaint) ClearTerminal(out);
-    DrawCells(image, out);
-    memcpy(g_writer.shown, image, kImageBytes);
+  if (g_writer.repaint) {
+    Hide(out);
+    ClearTerminal(image, out);
     g_writer.repaint = false;
+  }
+  if (AnyChange(image)) {
+    // Elsewhere the cursor would flicker across the screen while the cells are drawn.
+    if (!OnlyARunAtTheCursor(image)) Hide(out);
+    for (uint16_t row = 0; row < ShownRows(); ++row) DrawRow(image, row, out);
+    for (size_t offset = 0; offset < kImageBytes; offset += 2) {
+      g_writer.shown[offset] = ShownCode(image[offset]);
+      g_writer.shown[offset + 1] = image[offset + 1];
+    }
   }
   ShowCursor(cursor, out);
 }

@@ -4,7 +4,7 @@
 // the control sequences and text that bring the terminal to a new image and cursor.
 //
 // What it sends:
-// - CUP, CUF, ED and SGR: ECMA-48, 8.3,
+// - CUP, CUU, CUD, CUF, CUB, ED, EL and SGR, CR, LF and BS: ECMA-48, 8.3,
 //   https://ecma-international.org/publications-and-standards/standards/ecma-48/
 // - SGR 90-97 (bright colours), the cursor's visibility (DECTCEM, ESC [ ? 25 h/l) and shape
 //   (DECSCUSR): xterm, https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
@@ -48,11 +48,19 @@ void Resize(uint16_t rows, uint16_t columns);
 void SetBorder(uint8_t colour);
 // The terminal's contents are unknown (it was used by others meanwhile): repaint.
 void RepaintAll();
+// Whether the terminal erases (ED, EL) in the current background colour, as xterm, tmux and
+// the Linux console do ("bce"); true after Start. Without it blanks are written as cells.
+void SetBackgroundErase(bool erases_in_colour);
 
 // Appends what makes the terminal show `image` (a 4000-byte screen image) at its top-left and
-// the cursor as given: only the cells that differ from what it shows, colours only when
-// they change, nothing at all when image and cursor are as shown. Cells beyond the
-// terminal's size are left out; the cursor is hidden while it stands outside.
+// the cursor as given, in the fewest bytes it finds: only the cells that differ from what
+// it shows (a few unchanged ones rewritten where that is shorter than a move), colours only
+// when they change, a blank end of a row by EL, the cheapest cursor move, nothing at all
+// when image and cursor are as shown. The cursor is hidden while cells are drawn, except
+// when the only change is one run on its row from it (or the cell before it) on, as typing
+// makes. A repaint erases the terminal to the colour most of its blanks have and draws only
+// the cells that differ from that. Cells beyond the terminal's size are left out; the
+// cursor is hidden while it stands outside.
 void Render(const uint8_t* image, const Cursor& cursor, OutputBuffer& out);
 
 }  // namespace ScreenWriter

@@ -180,31 +180,65 @@ TEST_F(ScreenWriterTest, EveryCharacterInEveryAttributeShowsAsThePcDrawsIt) {
   }
 }
 
+// Random frames on terminals of every kind of size, with and without erasing in colour:
+// changed cells in the program's few attributes or any, blank ends of rows and whole blank
+// rows (which go out as EL), and cursors anywhere, hidden now and then.
 TEST_F(ScreenWriterTest, RandomFramesKeepTheTerminalEqualToTheImageAndTheCursor) {
+  struct Terminal {
+    int rows, columns;
+    bool background_erase;
+    uint8_t border;
+  };
+  const Terminal terminals[] = {
+      {kRows, kColumns, true, 0}, {kRows, kColumns, false, 0}, {30, 100, true, 0},
+      {30, 100, true, 1},         {24, 60, true, 0},           {30, 100, false, 1},
+  };
+  constexpr uint8_t kUsed[] = {0x07, 0x04, 0x08, 0x09, 0x0B, 0x0C, 0x0F, 0x1F};
   std::mt19937 random(20261220);
-  Emulator emulator(kRows, kColumns);
-  StartOn(emulator);
-  Image image = BlankImage();
-  for (int frame = 0; frame < 300; ++frame) {
-    const int changes = static_cast<int>(random() % 40);
-    for (int i = 0; i < changes; ++i) {
-      const size_t cell = random() % 2000;
-      image[2 * cell] = static_cast<uint8_t>(random());
-      // Mostly the few attributes the program uses, sometimes any.
-      constexpr uint8_t kUsed[] = {0x07, 0x04, 0x08, 0x09, 0x0B, 0x0C, 0x0F, 0x1F};
-      image[2 * cell + 1] =
-          random() % 4 == 0 ? static_cast<uint8_t>(random()) : kUsed[random() % 8];
-    }
-    ScreenWriter::Cursor cursor =
-        CursorAt(static_cast<uint8_t>(random() % 25), static_cast<uint8_t>(random() % 80));
-    if (random() % 5 == 0) cursor.start_line |= 0x20;
-    Present(emulator, image, cursor);
-    ASSERT_EQ(emulator.Compare(image), "") << "frame " << frame;
-    const bool visible = (cursor.start_line & 0x20) == 0;
-    ASSERT_EQ(emulator.cursor_visible(), visible) << "frame " << frame;
-    if (visible) {
-      ASSERT_EQ(emulator.CursorPosition().row, cursor.row) << "frame " << frame;
-      ASSERT_EQ(emulator.CursorPosition().col, cursor.column) << "frame " << frame;
+  for (const Terminal& terminal : terminals) {
+    SCOPED_TRACE(std::to_string(terminal.rows) + "x" + std::to_string(terminal.columns) +
+                 (terminal.background_erase ? " erasing in colour" : " erasing without") +
+                 ", border " + std::to_string(terminal.border));
+    Emulator emulator(terminal.rows, terminal.columns);
+    ScreenWriter::Start(true, ScreenWriter::kDecscusr, static_cast<uint16_t>(terminal.rows),
+                        static_cast<uint16_t>(terminal.columns), terminal.border);
+    ScreenWriter::SetBackgroundErase(terminal.background_erase);
+    Image image = BlankImage(random() % 2 == 0 ? 0x07 : 0x1F);
+    const auto attribute = [&random, &kUsed] {
+      return random() % 4 == 0 ? static_cast<uint8_t>(random()) : kUsed[random() % 8];
+    };
+    for (int frame = 0; frame < 300; ++frame) {
+      const int changes = static_cast<int>(random() % 40);
+      for (int i = 0; i < changes; ++i) {
+        const size_t cell = random() % 2000;
+        image[2 * cell] = static_cast<uint8_t>(random());
+        image[2 * cell + 1] = attribute();
+      }
+      if (random() % 3 == 0) {  // a row blank from a column on, in one attribute
+        const size_t row = random() % 25;
+        const uint8_t blank_attribute = attribute();
+        for (size_t column = random() % 80; column < 80; ++column) {
+          image[2 * (row * 80 + column)] = random() % 2 == 0 ? 0 : ' ';
+          image[2 * (row * 80 + column) + 1] = blank_attribute;
+        }
+      }
+      ScreenWriter::Cursor cursor =
+          CursorAt(static_cast<uint8_t>(random() % 25), static_cast<uint8_t>(random() % 80));
+      if (random() % 5 == 0) cursor.start_line |= 0x20;
+      Present(emulator, image, cursor);
+      ASSERT_EQ(emulator.Compare(image), "") << "frame " << frame;
+      const bool visible = (cursor.start_line & 0x20) == 0 && cursor.row < terminal.rows &&
+                           cursor.column < terminal.columns;
+      ASSERT_EQ(emulator.cursor_visible(), visible) << "frame " << frame;
+      if (visible) {
+        ASSERT_EQ(emulator.CursorPosition().row, cursor.row) << "frame " << frame;
+        ASSERT_EQ(emulator.CursorPosition().col, cursor.column) << "frame " << frame;
+      }
+      // Beyond the screen the terminal keeps the border's colour.
+      if (terminal.background_erase && terminal.columns > kColumns) {
+        const VTermScreenCell beyond = emulator.Cell(cursor.row, kColumns + 5);
+        ASSERT_EQ(beyond.bg.indexed.idx, kAnsiOfPc[terminal.border & 7]) << "frame " << frame;
+      }
     }
   }
 }
@@ -213,27 +247,125 @@ TEST_F(ScreenWriterTest, OnlyChangesAreSentAndColoursOnlyWhenTheyChange) {
   Emulator emulator(kRows, kColumns);
   StartOn(emulator);
   Image image = BlankImage();
-  const std::string first = Present(emulator, image, CursorAt(0, 0));
-  // A blank screen: one colour setting for all 2000 cells.
-  EXPECT_EQ(CountSgr(first), 2u) << "the clearing colours, then the cells' colours";
-  EXPECT_LT(first.size(), 2200u);
+  // A blank screen: erased in its colours, and not one cell written over it.
+  EXPECT_EQ(Present(emulator, image, CursorAt(0, 0)),
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[?25h");
+  EXPECT_EQ(emulator.Compare(image), "");
 
   EXPECT_EQ(Present(emulator, image, CursorAt(0, 0)), "") << "nothing changed, nothing sent";
 
   const std::string moved = Present(emulator, image, CursorAt(4, 12));
   EXPECT_EQ(moved, "\x1b[5;13H");
 
-  Put(image, 4, 12, "7", 0x1F);
-  const std::string one_cell = Present(emulator, image, CursorAt(4, 13));
+  // Drawing elsewhere than at the cursor hides it meanwhile.
+  Put(image, 8, 40, "7", 0x1F);
+  EXPECT_EQ(Present(emulator, image, CursorAt(4, 13)),
+            "\x1b[?25l\x1b[9;41H\x1b[97;44m7\x1b[5;14H\x1b[?25h");
   EXPECT_EQ(emulator.Compare(image), "");
-  EXPECT_LE(one_cell.size(), 30u);
 
   // A row of text in one colour: one colour change, one cursor move.
   Put(image, 0, 24, "Blastmoor v1.0 - SaveGame Editor", 0x0C);
   const std::string title = Present(emulator, image, CursorAt(4, 13));
   EXPECT_EQ(emulator.Compare(image), "");
   EXPECT_EQ(CountSgr(title), 1u);
-  EXPECT_LE(title.size(), 32u + 40u);
+  EXPECT_LE(title.size(), 12u + 8u + 10u + 32u + 8u);
+}
+
+// A first frame over the terminal it has erased: the erase takes the colours most of its
+// blanks have, and only the cells that differ from that blank are written.
+TEST_F(ScreenWriterTest, TheFirstFrameErasesInTheCommonestBlankAndWritesOnlyTheRest) {
+  Emulator emulator(kRows, kColumns);
+  StartOn(emulator);
+  Image image = BlankImage(0x1F);
+  Put(image, 0, 0, "Title", 0x0E);
+  Put(image, 10, 5, "    ", 0x07);
+  const std::string bytes = Present(emulator, image, CursorAt(2, 2));
+  EXPECT_EQ(emulator.Compare(image), "");
+  EXPECT_NE(bytes.find("\x1b[0;97;44m\x1b[2J"), std::string::npos) << bytes;
+  EXPECT_LT(bytes.size(), 70u) << bytes;
+}
+
+// The cheapest cursor move from where the last frame left it, each from a fresh start.
+TEST_F(ScreenWriterTest, TheCursorTakesTheCheapestMove) {
+  struct Case {
+    uint8_t from_row, from_column, to_row, to_column;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {4, 12, 4, 13, "\x1b[C"},    {4, 12, 4, 20, "\x1b[8C"},     {4, 13, 4, 12, "\b"},
+      {4, 13, 4, 11, "\b\b"},      {10, 50, 10, 10, "\x1b[40D"},  {4, 13, 4, 0, "\r"},
+      {4, 13, 5, 13, "\n"},        {4, 13, 6, 0, "\n\n\r"},       {4, 13, 3, 13, "\x1b[A"},
+      {4, 13, 14, 13, "\x1b[10B"}, {4, 13, 20, 40, "\x1b[21;41H"}, {4, 13, 0, 0, "\x1b[H"},
+      {20, 1, 5, 1, "\x1b[15A"},   {9, 30, 10, 28, "\n\b\b"},
+  };
+  for (const Case& c : cases) {
+    Emulator emulator(kRows, kColumns);
+    StartOn(emulator);
+    const Image image = BlankImage();
+    Present(emulator, image, CursorAt(c.from_row, c.from_column));
+    EXPECT_EQ(Present(emulator, image, CursorAt(c.to_row, c.to_column)), c.bytes)
+        << int{c.from_row} << "," << int{c.from_column} << " to " << int{c.to_row} << ","
+        << int{c.to_column};
+    EXPECT_EQ(emulator.CursorPosition().row, c.to_row);
+    EXPECT_EQ(emulator.CursorPosition().col, c.to_column);
+  }
+}
+
+// Typing at the end of a field: the digit alone, the cursor moved by writing it; Backspace:
+// back, the fill, back. Neither hides the cursor.
+TEST_F(ScreenWriterTest, TypingAtTheCursorSendsTheCellsAlone) {
+  Emulator emulator(kRows, kColumns);
+  StartOn(emulator);
+  Image image = BlankImage();
+  Put(image, 9, 20, "12\xb1\xb1\xb1", 0x1F);
+  Present(emulator, image, CursorAt(9, 22));
+  Put(image, 9, 22, "3", 0x1F);
+  EXPECT_EQ(Present(emulator, image, CursorAt(9, 23)), "3");
+  Put(image, 9, 22, "\xb1", 0x1F);
+  EXPECT_EQ(Present(emulator, image, CursorAt(9, 22)), "\b\xe2\x96\x92\b");
+  EXPECT_EQ(emulator.Compare(image), "");
+  EXPECT_TRUE(emulator.cursor_visible());
+  // A few unchanged cells in the same colours are written again rather than moved over.
+  Put(image, 9, 20, "1234", 0x1F);
+  Present(emulator, image, CursorAt(9, 20));
+  Put(image, 9, 23, "9", 0x1F);
+  EXPECT_EQ(Present(emulator, image, CursorAt(9, 20)), "\x1b[?25l1239\x1b[4D\x1b[?25h");
+  EXPECT_EQ(emulator.Compare(image), "");
+}
+
+// A row whose end turns blank is erased with EL in the blank's colours; on a wider terminal
+// only when that keeps the border's colour beyond the screen, and never on a terminal that
+// erases without colours.
+TEST_F(ScreenWriterTest, ABlankEndOfARowIsErased) {
+  struct Case {
+    int columns;
+    bool background_erase;
+    uint8_t blank_attribute;
+    bool erased;
+  };
+  const Case cases[] = {
+      {kColumns, true, 0x07, true},   {kColumns, true, 0x17, true},
+      {100, true, 0x07, true},        {100, true, 0x17, false},
+      {kColumns, false, 0x07, false}, {kColumns, true, 0x87, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " columns, attribute " +
+                 std::to_string(c.blank_attribute));
+    Emulator emulator(kRows, c.columns);
+    ScreenWriter::Start(true, ScreenWriter::kDecscusr, kRows, static_cast<uint16_t>(c.columns),
+                        0);
+    ScreenWriter::SetBackgroundErase(c.background_erase);
+    Image image = BlankImage();
+    Put(image, 12, 0, "Shield Level    12345678901234567890123456789", 0x0F);
+    Present(emulator, image, CursorAt(0, 0));
+    Put(image, 12, 6, std::string(74, ' '), c.blank_attribute);
+    const std::string bytes = Present(emulator, image, CursorAt(0, 0));
+    EXPECT_EQ(emulator.Compare(image), "");
+    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.erased) << bytes;
+    if (c.erased) {
+      EXPECT_LT(bytes.size(), 40u) << bytes;
+    }
+  }
 }
 
 TEST_F(ScreenWriterTest, ALargerTerminalShowsTheScreenTopLeftAndBlankBeyond) {
