@@ -29,7 +29,7 @@ namespace {
 constexpr int kChildTimeoutMs = 10000;
 constexpr const char* kRestoreEnd = "\x1b[?7h\x1b[?1049l";
 
-const TerminalControl::Capabilities kXterm{true, true, ScreenWriter::kDecscusr};
+const TerminalControl::Capabilities kXterm{true, true, true, ScreenWriter::kDecscusr};
 
 struct Pty {
   int master = -1;
@@ -174,18 +174,18 @@ TEST(TerminalControlTest, TheAlternateScreenIsUsedWhereTheTerminalHasOne) {
   struct Case {
     const char* term;
     bool screen_session, tmux_session;
-    bool alternate_screen;
+    bool alternate_screen, background_erase;
     ScreenWriter::CursorStyle cursor_style;
   };
   const Case cases[] = {
-      {"xterm-256color", false, false, true, ScreenWriter::kDecscusr},
-      {"tmux-256color", false, true, true, ScreenWriter::kDecscusr},
-      {"screen", false, true, true, ScreenWriter::kDecscusr},       // tmux
-      {"screen", true, false, false, ScreenWriter::kDecscusr},      // GNU screen
-      {"screen", true, true, true, ScreenWriter::kDecscusr},        // STY inherited into tmux
-      {"screen.xterm", true, true, true, ScreenWriter::kDecscusr},  // likewise
-      {"linux", false, false, false, ScreenWriter::kLinuxConsole},
-      {"vt100", false, false, false, ScreenWriter::kDecscusr},
+      {"xterm-256color", false, false, true, true, ScreenWriter::kDecscusr},
+      {"tmux-256color", false, true, true, true, ScreenWriter::kDecscusr},
+      {"screen", false, true, true, true, ScreenWriter::kDecscusr},       // tmux
+      {"screen", true, false, false, false, ScreenWriter::kDecscusr},     // GNU screen
+      {"screen", true, true, true, true, ScreenWriter::kDecscusr},        // STY inherited into tmux
+      {"screen.xterm", true, true, true, true, ScreenWriter::kDecscusr},  // likewise
+      {"linux", false, false, false, true, ScreenWriter::kLinuxConsole},
+      {"vt100", false, false, false, true, ScreenWriter::kDecscusr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term) + (c.screen_session ? " STY" : "") +
@@ -193,6 +193,7 @@ TEST(TerminalControlTest, TheAlternateScreenIsUsedWhereTheTerminalHasOne) {
     const TerminalControl::Capabilities capabilities =
         TerminalControl::Probe(c.term, true, c.screen_session, c.tmux_session);
     EXPECT_EQ(capabilities.alternate_screen, c.alternate_screen);
+    EXPECT_EQ(capabilities.background_erase, c.background_erase);
     EXPECT_EQ(capabilities.cursor_style, c.cursor_style);
   }
 }

@@ -1,5 +1,6 @@
 // The PC text display on the terminal: display memory, the BIOS data area and the video
-// BIOS, modelled in memory; writing the visible segment presents it on the terminal.
+// BIOS, modelled in memory. The terminal is brought up to date when the program waits (for a
+// key, a pause, the end), so that all the drawing between two waits goes out as one frame.
 #include <string.h>
 
 #include "platform/platform.h"
@@ -82,9 +83,7 @@ void ReadDisplayMemory(uint16_t segment, uint8_t* image) {
 }
 
 void WriteDisplayMemory(uint16_t segment, const uint8_t* image) {
-  uint8_t* memory = Memory(segment);
-  memcpy(memory, image, kScreenBytes);
-  if (memory == Visible()) TerminalSession::Present();
+  memcpy(Memory(segment), image, kScreenBytes);
 }
 
 uint8_t BiosVideoMode() { return g_display.mode; }
@@ -98,10 +97,9 @@ void VideoSetMode(uint8_t mode) {
   Blank(Visible());
   g_display.row = 0;
   g_display.column = 0;
-  TerminalSession::Present();
 }
 
-// The terminal follows at the next present or key wait, not with a write of its own. Only
+// The terminal follows at the next wait, not with a write of its own. Only
 // scan lines other than the start-up ones take the terminal's shape over; hiding and showing
 // keep the lines and so leave the shape alone.
 void VideoSetCursorType(uint8_t start_line, uint8_t end_line) {

@@ -48,6 +48,9 @@ void ToneOn(uint16_t frequency_hz) {
 
 void ToneOff() { Speaker::ToneOff(); }
 
-void WaitMs(uint16_t milliseconds) { KeyInput::Wait(milliseconds); }
+void WaitMs(uint16_t milliseconds) {
+  TerminalSession::Present();
+  KeyInput::Wait(milliseconds);
+}
 
 }  // namespace Platform

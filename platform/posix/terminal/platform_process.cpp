@@ -68,6 +68,7 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t length) {
 uint8_t* AllocateScreenImage() { return static_cast<uint8_t*>(malloc(kScreenBytes)); }
 
 void EndProgram(uint8_t status) {
+  TerminalSession::Present();  // the last frame, as the program left the display
   TerminalSession::End();
   Output::Clear(g_closing_text);
   if (status == 0) AppendFinalScreen(g_closing_text);

@@ -146,7 +146,8 @@ bool SetAttributes(const termios& settings, int when) {
 }  // namespace
 
 Capabilities Probe(const char* term, bool utf8, bool screen_session, bool tmux_session) {
-  Capabilities capabilities{utf8, tmux_session || !screen_session, ScreenWriter::kDecscusr};
+  const bool gnu_screen = screen_session && !tmux_session;
+  Capabilities capabilities{utf8, !gnu_screen, !gnu_screen, ScreenWriter::kDecscusr};
   for (const TermRow& row : kTermRows) {
     if (strncmp(term, row.prefix, strlen(row.prefix)) == 0) {
       capabilities.alternate_screen = row.alternate_screen;

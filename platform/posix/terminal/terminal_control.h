@@ -13,6 +13,7 @@ namespace TerminalControl {
 struct Capabilities {
   bool utf8;              // the locale's codeset is UTF-8
   bool alternate_screen;  // ESC [ ? 1049 h: the program's screen apart from the shell's
+  bool background_erase;  // ED and EL erase in the current background colour ("bce")
   ScreenWriter::CursorStyle cursor_style;
 };
 
@@ -20,7 +21,8 @@ struct Capabilities {
 // STY is set, as GNU screen sets it; its alternate screen is off unless its user turned it
 // on, and it calls itself "screen" just as tmux does. `tmux_session`: TMUX is set; tmux is
 // then the terminal (a STY was inherited from a GNU screen that tmux runs in) and its
-// alternate screen works.
+// alternate screen works. GNU screen erases in the default colours unless its user turned
+// "bce" on; every other terminal erases in the current background.
 Capabilities Probe(const char* term, bool utf8, bool screen_session, bool tmux_session);
 
 // Remembers the terminal's settings (input on `input_fd`, output on `output_fd`) and builds

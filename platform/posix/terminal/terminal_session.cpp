@@ -15,6 +15,7 @@ constexpr uint16_t kDefaultColumns = 80;
 
 OutputBuffer g_frame;
 bool g_active = false;
+bool g_bell_pending = false;
 bool g_handling_signals = false;  // HandleSignals presents; its presents must not recurse
 
 void UpdateSize() {
@@ -37,6 +38,7 @@ bool Start(const TerminalControl::Capabilities& capabilities) {
   g_active = true;
   ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,
                       PcDisplay::Border());
+  ScreenWriter::SetBackgroundErase(capabilities.background_erase);
   UpdateSize();
   Present();
   return true;
@@ -51,13 +53,15 @@ void Present() {
   ScreenWriter::SetBorder(PcDisplay::Border());
   Output::Clear(g_frame);
   ScreenWriter::Render(PcDisplay::VisibleMemory(), cursor, g_frame);
+  if (g_bell_pending) {
+    const uint8_t bell = 0x07;
+    Output::AppendBytes(g_frame, &bell, 1);
+    g_bell_pending = false;
+  }
   if (g_frame.length > 0) TerminalControl::WriteAll(g_frame.bytes, g_frame.length);
 }
 
-void Bell() {
-  const uint8_t bell = 0x07;
-  TerminalControl::WriteAll(&bell, 1);
-}
+void Bell() { g_bell_pending = true; }
 
 void HandleSignals() {
   TerminalSignals::ClearWake();

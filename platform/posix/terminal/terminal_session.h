@@ -13,9 +13,10 @@ namespace TerminalSession {
 // TerminalSignals::Install have run. False when the terminal refuses raw mode.
 bool Start(const TerminalControl::Capabilities& capabilities);
 // Makes the terminal show the visible display memory and the cursor: one write, only the
-// differences; nothing when nothing changed.
+// differences (and a bell rung since the last); nothing when nothing changed. Called when
+// the program is about to wait, so that everything drawn since the last wait is one frame.
 void Present();
-// Rings the terminal's bell at once.
+// Rings the terminal's bell with the next frame, after its drawing.
 void Bell();
 // Acts on the signals that arrived: a resize repaints at once; a stop restores the terminal,
 // stops, and on continuing re-enters the program mode and repaints everything.
