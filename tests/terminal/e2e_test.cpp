@@ -115,6 +115,28 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   EXPECT_EQ(game.Stamp(), kStamp);
 }
 
+// What the terminal is sent for a key is one frame of the fewest bytes: a digit typed at the
+// end of a field, in the colours of the one before it, is the digit alone, the cursor moved
+// on by writing it.
+TEST(TerminalEndToEnd, ADigitTypedAtTheEndOfAFieldIsOneByte) {
+  Game game;
+  ProgramRun run(game.Path());
+  WaitForForm(run);
+  run.tmux().SendKeys({"Down", "Down", "BSpace"});
+  run.tmux().SendBytes("1");
+  ASSERT_TRUE(run.WaitForText(9, 0, "Shield Level (Game Max  4) : 1\u2592\u2592")) << run.Row(9);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().cursor_x == 30; }));
+  usleep(100 * 1000);  // the frame is complete by now
+  const size_t before = run.Output().size();
+  run.tmux().SendBytes("2");
+  ASSERT_TRUE(run.WaitForText(9, 0, "Shield Level (Game Max  4) : 12\u2592")) << run.Row(9);
+  usleep(200 * 1000);  // anything more would have come by now
+  EXPECT_EQ(run.Output().substr(before), "2");
+  EXPECT_EQ(run.tmux().State().cursor_x, 31);
+  run.tmux().SendKeys({"C-c"});
+  ASSERT_TRUE(run.WaitForEnd());
+}
+
 TEST(TerminalEndToEnd, CtrlCAbortsAndLeavesTheFileAsItWas) {
   Game game;
   ProgramRun run(game.Path());
