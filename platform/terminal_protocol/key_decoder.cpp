@@ -1,6 +1,7 @@
 #include "platform/terminal_protocol/key_decoder.h"
 
 #include "platform/terminal_protocol/cp437.h"
+#include "platform/terminal_protocol/kitty_keys.h"
 #include "platform/terminal_protocol/pc_keys.h"
 
 namespace KeyDecoder {
@@ -238,10 +239,28 @@ bool IsParameterByte(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool IsIntermediateByte(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsCsiFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= kLastFinal; }
 
+Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys,
+                 bool alt_allowed);
+
+// ESC [ code ; modifiers u: the key as its legacy form decodes, `consumed` bytes long.
+Decoded KittyKey(const uint8_t* parameter_bytes, size_t parameter_length, size_t consumed,
+                 bool utf8) {
+  const Parameters parameters = ParseParameters(parameter_bytes, parameter_length);
+  if (parameters.count == 0) return Nothing(consumed);
+  const KittyKeys::Legacy legacy = KittyKeys::Translate(
+      parameters.value[0], parameters.count > 1 ? parameters.value[1] : 1, utf8);
+  if (legacy.length == 0) {
+    return legacy.key_word == 0 ? Nothing(consumed) : Key(consumed, legacy.key_word);
+  }
+  const Decoded decoded = DecodeAt(legacy.bytes, legacy.length, utf8, false, true);
+  if (decoded.outcome == kNeedMore || decoded.outcome == kNothing) return Nothing(consumed);
+  return Decoded{decoded.outcome, static_cast<uint16_t>(consumed), decoded.key_word};
+}
+
 // ESC [ ... : parameters, intermediates, one final byte (ECMA-48, 5.4). A byte that cannot be
 // part of the sequence ends it unfinished: the bytes before it are dropped and it is decoded
 // afresh.
-Decoded DecodeCsi(const uint8_t* bytes, size_t length) {
+Decoded DecodeCsi(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys) {
   size_t i = 2;
   if (i == length) return kNeedMoreBytes;
   if (bytes[i] == '[') {  // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
@@ -270,6 +289,9 @@ Decoded DecodeCsi(const uint8_t* bytes, size_t length) {
   if (!IsCsiFinalByte(bytes[i])) return Nothing(i);
   const size_t consumed = i + 1;
   if (private_marker || parameter_end != i) return Nothing(consumed);
+  if (bytes[i] == 'u') {
+    return kitty_keys ? KittyKey(bytes + 2, parameter_end - 2, consumed, utf8) : Nothing(consumed);
+  }
   return KeyOfFinal(kCsiFinals.meaning[bytes[i] - kFirstFinal],
                     ParseParameters(bytes + 2, parameter_end - 2), consumed, false);
 }
@@ -353,18 +375,17 @@ Decoded DecodeUtf8(const uint8_t* bytes, size_t length) {
   return CharacterKey(size, code_point);
 }
 
-Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool alt_allowed);
-
 // ESC: a sequence, or Alt with the key that follows. Inside an Alt prefix (ESC ESC ...) a
 // second ESC that starts no sequence is the Esc key itself.
-Decoded DecodeEscape(const uint8_t* bytes, size_t length, bool utf8, bool alt_allowed) {
+Decoded DecodeEscape(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys,
+                     bool alt_allowed) {
   if (length == 1) return kNeedMoreBytes;
   const uint8_t introducer = bytes[1];
-  if (introducer == '[') return DecodeCsi(bytes, length);
+  if (introducer == '[') return DecodeCsi(bytes, length, utf8, kitty_keys);
   if (introducer == 'O') return DecodeSs3(bytes, length);
   if (IsStringIntroducer(introducer)) return DecodeString(bytes, length);
   if (!alt_allowed) return Key(1, PcKeys::kEscape);
-  const Decoded inner = DecodeAt(bytes + 1, length - 1, utf8, false);
+  const Decoded inner = DecodeAt(bytes + 1, length - 1, utf8, kitty_keys, false);
   switch (inner.outcome) {
     case kNeedMore:
       return kNeedMoreBytes;
@@ -379,9 +400,10 @@ Decoded DecodeEscape(const uint8_t* bytes, size_t length, bool utf8, bool alt_al
   return alt == 0 ? Nothing(inner.consumed + 1u) : Key(inner.consumed + 1u, alt);
 }
 
-Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool alt_allowed) {
+Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys,
+                 bool alt_allowed) {
   const uint8_t first = bytes[0];
-  if (first == kEsc) return DecodeEscape(bytes, length, utf8, alt_allowed);
+  if (first == kEsc) return DecodeEscape(bytes, length, utf8, kitty_keys, alt_allowed);
   if (first == kBreakByte) return Decoded{kBreak, 1, 0};
   if (first < 0x80) return Key(1, PcKeys::AsciiKeyWord(first));
   if (utf8) return DecodeUtf8(bytes, length);
@@ -390,8 +412,8 @@ Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool alt_allowe
 
 }  // namespace
 
-Decoded Decode(const uint8_t* bytes, size_t length, bool utf8) {
-  return DecodeAt(bytes, length, utf8, true);
+Decoded Decode(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys) {
+  return DecodeAt(bytes, length, utf8, kitty_keys, true);
 }
 
 }  // namespace KeyDecoder

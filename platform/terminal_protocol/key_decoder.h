@@ -10,6 +10,7 @@
 // - the keys and their modifier parameter: xterm's "PC-Style Function Keys" and "VT220-Style
 //   Function Keys", https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
 // - rxvt's forms: "Key Codes" in https://manpages.debian.org/rxvt-unicode/urxvt.7.en.html
+// - the kitty keyboard protocol's CSI u keys (kitty_keys.h)
 #pragma once
 
 #include <stddef.h>
@@ -32,8 +33,9 @@ struct Decoded {
 
 // Decodes the key at the start of `bytes`. `utf8`: the terminal sends UTF-8 (otherwise
 // bytes from 0xA0 on are taken as Latin-1). A lone Esc answers kNeedMore: only the caller
-// knows whether more bytes follow in time.
+// knows whether more bytes follow in time. `kitty_keys`: the terminal reports keys by the
+// kitty keyboard protocol (CSI code ; modifiers u, Esc as CSI 27 u); otherwise CSI u is no key.
 // Pre: length > 0.
-Decoded Decode(const uint8_t* bytes, size_t length, bool utf8);
+Decoded Decode(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys = false);
 
 }  // namespace KeyDecoder

@@ -22,6 +22,7 @@ struct State {
   size_t queue_head;
   size_t queue_count;
   bool break_seen;
+  bool kitty_keys;
 };
 
 State g_stream;
@@ -40,7 +41,8 @@ void DropPending(size_t count) {
 void DecodePending(uint64_t now_ms) {
   while (g_stream.pending_length > 0 && g_stream.queue_count < kQueueCapacity) {
     const KeyDecoder::Decoded decoded =
-        KeyDecoder::Decode(g_stream.pending, g_stream.pending_length, g_stream.utf8);
+        KeyDecoder::Decode(g_stream.pending, g_stream.pending_length, g_stream.utf8,
+                           g_stream.kitty_keys);
     if (decoded.outcome == KeyDecoder::kNeedMore) {
       if (g_stream.pending_length == kPendingCapacity) {
         // Longer than any key or reply: nothing sensible can follow, drop it all.
@@ -110,6 +112,8 @@ void DiscardUnfinished() {
   g_stream.pending_length = 0;
   g_stream.unfinished = false;
 }
+
+void SetKittyKeys(bool on) { g_stream.kitty_keys = on; }
 
 bool BreakSeen() { return g_stream.break_seen; }
 

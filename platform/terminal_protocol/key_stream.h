@@ -37,6 +37,10 @@ int64_t MsUntilExpiry(uint64_t now_ms);
 // sequence went with it, and its lone start must not become Esc. Queued keys stay.
 void DiscardUnfinished();
 
+// The terminal reports keys by the kitty keyboard protocol from now on (true) or no longer:
+// Esc then comes as a sequence of its own, which needs no wait.
+void SetKittyKeys(bool on);
+
 // True once the break key (Ctrl-\) was typed; it stays true.
 bool BreakSeen();
 size_t KeyCount();

@@ -32,6 +32,70 @@ TEST(KeyDecoderTest, EveryKnownSequenceDecodesWholeAndEveryPrefixAsksForMore) {
   }
 }
 
+// The kitty protocol's CSI u keys mean what the same keys mean without it: Esc at once,
+// Ctrl-C and the break key, every other Ctrl or Alt combination as its legacy bytes decode;
+// without the protocol, and for a terminal's reply, CSI u is no key.
+TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
+  struct Case {
+    const char* bytes;
+    KeyDecoder::Outcome outcome;
+    uint16_t key_word;
+  };
+  const Case cases[] = {
+      {"\x1b[27u", KeyDecoder::kKey, 0x011B},       // Esc
+      {"\x1b[27;3u", KeyDecoder::kKey, 0x0100},     // Alt-Esc, as ESC ESC
+      {"\x1b[91;5u", KeyDecoder::kKey, 0x011B},     // Ctrl-[ sends the Esc byte
+      {"\x1b[99;5u", KeyDecoder::kKey, 0x2E03},     // Ctrl-C
+      {"\x1b[99;69u", KeyDecoder::kKey, 0x2E03},    // Ctrl-C with Caps Lock on
+      {"\x1b[99;133u", KeyDecoder::kKey, 0x2E03},   // Ctrl-C with Num Lock on
+      {"\x1b[92;5u", KeyDecoder::kBreak, 0},        // Ctrl-\, the break key
+      {"\x1b[97;5u", KeyDecoder::kKey, 0x1E01},     // Ctrl-A, as byte 01h
+      {"\x1b[97;3u", KeyDecoder::kKey, 0x1E00},     // Alt-A
+      {"\x1b[97;4u", KeyDecoder::kKey, 0x1E00},     // Alt-Shift-A
+      {"\x1b[97;9u", KeyDecoder::kNothing, 0},      // Super-A
+      {"\x1b[13;5u", KeyDecoder::kKey, 0x1C0D},     // Ctrl-Enter, as CR
+      {"\x1b[9;2u", KeyDecoder::kKey, 0x0F00},      // Shift-Tab
+      {"\x1b[127;3u", KeyDecoder::kKey, 0x0E00},    // Alt-Backspace
+      {"\x1b[57414u", KeyDecoder::kKey, 0x1C0D},    // keypad Enter
+      {"\x1b[57399u", KeyDecoder::kKey, 0x5230},    // keypad 0
+      {"\x1b[57413u", KeyDecoder::kKey, 0x4E2B},    // keypad +
+      {"\x1b[57419u", KeyDecoder::kKey, 0x4800},    // keypad Up
+      {"\x1b[57419;5u", KeyDecoder::kKey, 0x8D00},  // Ctrl with keypad Up
+      {"\x1b[57358u", KeyDecoder::kNothing, 0},     // Caps Lock
+      {"\x1b[233;5u", KeyDecoder::kKey, 0x0082},    // Ctrl-e acute, as the glyph
+      {"\x1b[u", KeyDecoder::kNothing, 0},
+      {"\x1b[?1u", KeyDecoder::kNothing, 0},        // the terminal's flags, a reply
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes + 1);
+    const std::string bytes(c.bytes);
+    const Decoded decoded =
+        Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true, true);
+    EXPECT_EQ(decoded.outcome, c.outcome);
+    EXPECT_EQ(decoded.consumed, bytes.size());
+    if (c.outcome == KeyDecoder::kKey) {
+      EXPECT_EQ(decoded.key_word, c.key_word);
+    }
+    const Decoded without = DecodeText(bytes);
+    EXPECT_EQ(without.outcome, KeyDecoder::kNothing) << "CSI u without the protocol";
+    EXPECT_EQ(without.consumed, bytes.size());
+  }
+  // The combinations that mean nothing to the form stay what their legacy bytes are.
+  const std::pair<std::string, std::string> same[] = {
+      {"\x1b[97;7u", "\x1b\x01"}, {"\x1b[49;3u", "\x1b" "1"},      {"\x1b[122;5u", "\x1a"},
+      {"\x1b[32;5u", std::string(1, '\0')}, {"\x1b[93;5u", "\x1d"}, {"\x1b[47;5u", "/"},
+  };
+  for (const auto& [bytes, legacy] : same) {
+    SCOPED_TRACE(bytes.substr(1));
+    const Decoded decoded =
+        Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true, true);
+    const Decoded expected = DecodeText(legacy);
+    EXPECT_EQ(decoded.outcome, expected.outcome);
+    EXPECT_EQ(decoded.key_word, expected.key_word);
+    EXPECT_EQ(decoded.consumed, bytes.size());
+  }
+}
+
 TEST(KeyDecoderTest, TheNulByteIsCtrlAtWithoutACharacterCode) {
   const Decoded decoded = DecodeText(std::string(1, '\0'));
   EXPECT_EQ(decoded.outcome, KeyDecoder::kKey);
