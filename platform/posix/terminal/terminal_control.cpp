@@ -20,6 +20,9 @@ constexpr size_t kSequenceCapacity = 96;
 constexpr int kStalledAfterMs = 250;
 constexpr size_t kEndingWriteBytes = 256;
 
+// CSI > 1 u: push the kitty keyboard protocol's "disambiguate escape codes".
+constexpr const char* kPushKittyFlags = "\x1b[>1u";
+
 struct Sequence {
   char bytes[kSequenceCapacity];
   size_t length;
@@ -31,10 +34,13 @@ struct State {
   Capabilities capabilities{};
   termios saved{};
   bool saved_valid = false;
-  Sequence enter{};
-  Sequence restore{};             // with the terminal's cursor shape left alone
-  Sequence restore_with_shape{};  // also resetting the shape the program chose
+  // Index: the kitty keyboard protocol's flags pushed (1) or not (0).
+  Sequence enter[2]{};
+  // Index: the shape the program chose is reset (1) or the terminal's left alone (0); the
+  // kitty flags are popped (1) or were never pushed (0).
+  Sequence restore[2][2]{};
   volatile sig_atomic_t shape_changed = 0;
+  volatile sig_atomic_t kitty_keys = 0;
   volatile sig_atomic_t output_gone = 0;
 };
 
@@ -60,24 +66,32 @@ void Append(Sequence& sequence, const char* text) {
   sequence.length += length;
 }
 
+// The kitty keyboard protocol's flags are kept per screen: they are pushed once the program's
+// screen is entered and popped before it is left, first of all.
 void BuildSequences() {
   const Capabilities& capabilities = g_terminal.capabilities;
-  g_terminal.enter = Sequence{};
-  if (capabilities.alternate_screen) Append(g_terminal.enter, "\x1b[?1049h");
-  Append(g_terminal.enter, "\x1b[?7l");
-
-  Sequence* const restores[] = {&g_terminal.restore, &g_terminal.restore_with_shape};
-  for (Sequence* restore : restores) {
-    *restore = Sequence{};
-    Append(*restore, "\x1b[0m");
-    if (!capabilities.alternate_screen) Append(*restore, "\x1b[H\x1b[2J");
-    Append(*restore, "\x1b[?25h");
-    if (restore == &g_terminal.restore_with_shape) {
-      Append(*restore,
-             capabilities.cursor_style == ScreenWriter::kLinuxConsole ? "\x1b[?0c" : "\x1b[0 q");
+  for (int kitty = 0; kitty < 2; ++kitty) {
+    Sequence& enter = g_terminal.enter[kitty];
+    enter = Sequence{};
+    if (capabilities.alternate_screen) Append(enter, "\x1b[?1049h");
+    Append(enter, "\x1b[?7l");
+    if (kitty != 0) Append(enter, kPushKittyFlags);
+  }
+  for (int shape = 0; shape < 2; ++shape) {
+    for (int kitty = 0; kitty < 2; ++kitty) {
+      Sequence& restore = g_terminal.restore[shape][kitty];
+      restore = Sequence{};
+      if (kitty != 0) Append(restore, "\x1b[<u");
+      Append(restore, "\x1b[0m");
+      if (!capabilities.alternate_screen) Append(restore, "\x1b[H\x1b[2J");
+      Append(restore, "\x1b[?25h");
+      if (shape != 0) {
+        Append(restore,
+               capabilities.cursor_style == ScreenWriter::kLinuxConsole ? "\x1b[?0c" : "\x1b[0 q");
+      }
+      Append(restore, "\x1b[?7h");
+      if (capabilities.alternate_screen) Append(restore, "\x1b[?1049l");
     }
-    Append(*restore, "\x1b[?7h");
-    if (capabilities.alternate_screen) Append(*restore, "\x1b[?1049l");
   }
 }
 
@@ -162,6 +176,7 @@ bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
   g_terminal.output_fd = output_fd;
   g_terminal.capabilities = capabilities;
   g_terminal.shape_changed = 0;
+  g_terminal.kitty_keys = 0;
   g_terminal.output_gone = 0;
   if (tcgetattr(input_fd, &g_terminal.saved) != 0) return false;
   g_terminal.saved_valid = true;
@@ -181,16 +196,25 @@ bool EnterProgramMode() {
   raw.c_cc[VTIME] = 0;
   // TCSADRAIN, not TCSAFLUSH: keys typed before the start stay for the program.
   if (!SetAttributes(raw, TCSADRAIN)) return false;
-  WriteBytes(reinterpret_cast<const uint8_t*>(g_terminal.enter.bytes), g_terminal.enter.length);
+  const Sequence& enter = g_terminal.enter[g_terminal.kitty_keys != 0 ? 1 : 0];
+  WriteBytes(reinterpret_cast<const uint8_t*>(enter.bytes), enter.length);
   return true;
 }
 
 void NoteCursorShapeChanged() { g_terminal.shape_changed = 1; }
 
+void UseKittyKeys() {
+  if (g_terminal.kitty_keys != 0) return;
+  g_terminal.kitty_keys = 1;  // from here on a restore pops what this pushes
+  WriteBytes(reinterpret_cast<const uint8_t*>(kPushKittyFlags), strlen(kPushKittyFlags));
+}
+
+bool KittyKeysUsed() { return g_terminal.kitty_keys != 0; }
+
 void Restore() {
   if (!g_terminal.saved_valid) return;
   const Sequence& restore =
-      g_terminal.shape_changed ? g_terminal.restore_with_shape : g_terminal.restore;
+      g_terminal.restore[g_terminal.shape_changed != 0 ? 1 : 0][g_terminal.kitty_keys != 0 ? 1 : 0];
   WriteBytes(reinterpret_cast<const uint8_t*>(restore.bytes), restore.length);
   SetAttributes(g_terminal.saved, TCSAFLUSH);
 }

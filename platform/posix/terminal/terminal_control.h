@@ -30,12 +30,19 @@ Capabilities Probe(const char* term, bool utf8, bool screen_session, bool tmux_s
 // without building anything. False when the settings cannot be read.
 bool Save(int input_fd, int output_fd, const Capabilities& capabilities);
 // Raw input (no echo, no line editing, no signals from keys, no flow control, no CR/NL
-// translation), the alternate screen, autowrap off. False when the settings are refused.
+// translation), the alternate screen, autowrap off, and the kitty keys again once they are
+// used. False when the settings are refused.
 bool EnterProgramMode();
 // The program has changed the cursor's shape: leaving resets it to the terminal's default.
 void NoteCursorShapeChanged();
-// Settings as found, main screen (or a cleared one), colours reset, cursor visible in the
-// default shape, autowrap on; input not yet read is discarded. Async-signal-safe. Once the
+// The terminal has the kitty keyboard protocol: pushes "disambiguate escape codes"
+// (CSI > 1 u) now and at every EnterProgramMode; every restore pops it (CSI < u) first.
+// Pre: in the program mode.
+void UseKittyKeys();
+bool KittyKeysUsed();
+// The kitty flags popped, the settings as found, main screen (or a cleared one), colours
+// reset, cursor visible in the default shape, autowrap on; input not yet read is discarded.
+// Async-signal-safe. Once the
 // break is pending it does not wait for a stalled terminal: the screen's part is dropped and
 // the settings are set without waiting for the output to drain.
 void Restore();

@@ -1,6 +1,8 @@
 #include "platform/posix/terminal/terminal_session.h"
 
+#include "platform/posix/terminal/key_input.h"
 #include "platform/posix/terminal/pc_display.h"
+#include "platform/posix/terminal/start_up_query.h"
 #include "platform/posix/terminal/terminal_signals.h"
 #include "platform/terminal_protocol/key_stream.h"
 #include "platform/terminal_protocol/output_buffer.h"
@@ -14,6 +16,7 @@ constexpr uint16_t kDefaultRows = 25;
 constexpr uint16_t kDefaultColumns = 80;
 
 OutputBuffer g_frame;
+StartUpQuery::Result g_start_up;
 bool g_active = false;
 bool g_bell_pending = false;
 bool g_handling_signals = false;  // HandleSignals presents; its presents must not recurse
@@ -36,6 +39,13 @@ void ReenterAndRepaint() {
 bool Start(const TerminalControl::Capabilities& capabilities) {
   if (!TerminalControl::EnterProgramMode()) return false;
   g_active = true;
+  StartUpQuery::Ask(g_start_up);
+  // With the kitty keyboard protocol Esc is a sequence of its own and needs no wait.
+  if (g_start_up.replies.kitty_flags_seen) {
+    TerminalControl::UseKittyKeys();
+    KeyStream::SetKittyKeys(true);
+  }
+  KeyInput::Take(g_start_up.typed, g_start_up.typed_length);
   ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,
                       PcDisplay::Border());
   ScreenWriter::SetBackgroundErase(capabilities.background_erase);
