@@ -17,11 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/posix/terminal/start_up_query.h"
 #include "platform/posix/terminal/terminal_signals.h"
 
 namespace {
@@ -209,6 +211,59 @@ TEST(TerminalControlTest, TheRestoreGivesBackTheSettingsAsFoundAndTheMainScreen)
   TerminalControl::Restore();
   EXPECT_TRUE(SameSettings(SettingsOf(pty.slave), found));
   EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), std::string("\x1b[0m\x1b[?25h") + kRestoreEnd);
+  ClosePty(pty);
+}
+
+// The start-up exchange with a terminal that has the kitty keyboard protocol: the answers are
+// taken, a key typed before them stays a key; the flags pushed are popped first of all by the
+// restore and pushed again on entering the program mode after a stop.
+TEST(TerminalControlTest, TheStartUpExchangeTakesTheAnswersAndTheKittyFlagsArePoppedOnLeaving) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  ASSERT_TRUE(TerminalControl::Save(pty.slave, pty.slave, kXterm));
+  ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[?7l"), "\x1b[?1049h\x1b[?7l");
+  std::string asked;
+  std::thread terminal([&] {
+    asked = ReadUntil(pty.master, "\x1b[c");
+    const std::string answer = "q\x1b[?0u\x1b[?62;22c";
+    ssize_t ignored = write(pty.master, answer.data(), answer.size());
+    (void)ignored;
+  });
+  StartUpQuery::Result result{};
+  StartUpQuery::Ask(result);
+  terminal.join();
+  EXPECT_EQ(asked, "\x1b[?u\x1b[c");
+  EXPECT_TRUE(result.replies.kitty_flags_seen);
+  EXPECT_TRUE(result.replies.primary_seen);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(result.typed), result.typed_length), "q");
+
+  TerminalControl::UseKittyKeys();
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), "\x1b[>1u");
+  TerminalControl::Restore();
+  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), std::string("\x1b[<u\x1b[0m\x1b[?25h") + kRestoreEnd);
+  ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), "\x1b[?1049h\x1b[?7l\x1b[>1u");
+  TerminalControl::Restore();
+  ClosePty(pty);
+}
+
+// A terminal that answers nothing holds the start-up up for the exchange's bound and no more.
+TEST(TerminalControlTest, TheStartUpExchangeWaitsNoLongerThanItsBound) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  ASSERT_TRUE(TerminalControl::Save(pty.slave, pty.slave, kXterm));
+  ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  const auto start = std::chrono::steady_clock::now();
+  StartUpQuery::Result result{};
+  StartUpQuery::Ask(result);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(result.replies.primary_seen);
+  EXPECT_FALSE(result.replies.kitty_flags_seen);
+  EXPECT_GE(waited, std::chrono::milliseconds(StartUpQuery::kLongestWaitMs));
+  EXPECT_LT(waited, std::chrono::milliseconds(StartUpQuery::kLongestWaitMs + 400));
+  TerminalControl::Restore();
+  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd).find("\x1b[<u"), std::string::npos);
   ClosePty(pty);
 }
 

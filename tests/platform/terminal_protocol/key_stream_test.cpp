@@ -167,3 +167,23 @@ TEST_F(KeyStreamTest, TheBreakKeyIsSeenAndTheKeysBeforeItStayQueued) {
 }
 
 }  // namespace
+
+namespace {
+
+// In kitty mode Esc is a sequence of its own: it is the Esc key the moment it is complete,
+// with nothing left waiting for the clock; the break key is CSI 92 ; 5 u.
+TEST_F(KeyStreamTest, InKittyModeEscIsTakenAtOnce) {
+  KeyStream::SetKittyKeys(true);
+  Feed("\x1b[27", 1000);
+  EXPECT_EQ(KeyStream::KeyCount(), 0u);
+  Feed("u", 1000);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc});
+  EXPECT_EQ(KeyStream::MsUntilExpiry(1000), -1);
+  Feed("\x1b[92;5u", 1001);
+  EXPECT_TRUE(KeyStream::BreakSeen());
+  KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+  Feed("\x1b[27u", 1000);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{}) << "CSI u is no key outside kitty mode";
+}
+
+}  // namespace
