@@ -15,13 +15,14 @@ constexpr const char* kHelp =
     "Usage: bmedit [GAME_DIR]\n"
     "       bmedit --help | --version\n"
     "\n"
-    "Edits the save file of the DOS game Blastmoor in a full-screen form: the eight\n"
-    "settings in userdata/users.dat (Mission, Nukes, Shield Level, Gun Power Up, Speed\n"
-    "Up, Rapid Fire, Spread Shot, Mega Laser Parts), found without regard to case.\n"
+    "Edits the save file of the DOS game Blastmoor in a full-screen form: the\n"
+    "eight settings in userdata/users.dat (Mission, Nukes, Shield Level, Gun Power\n"
+    "Up, Speed Up, Rapid Fire, Spread Shot, Mega Laser Parts), names matched\n"
+    "without regard to case.\n"
     "\n"
-    "GAME_DIR is the game's directory, the one that holds userdata/; without it, the\n"
-    "current directory. The form is the PC's 80x25 screen; a smaller terminal shows\n"
-    "the part that fits.\n"
+    "GAME_DIR is the game's directory, the one that holds userdata/; without it,\n"
+    "the current directory. The form is the PC's 80x25 screen; a smaller\n"
+    "terminal shows the part that fits.\n"
     "\n"
     "Keys:\n"
     "  Up                    previous setting\n"
@@ -36,9 +37,9 @@ constexpr const char* kHelp =
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 after a run (also when no save file was found), 1 when it cannot\n"
-    "start on this terminal, 2 for a bad command line, 255 after the break, the error\n"
-    "number of a failed file operation after \"Runtime error\".\n"
+    "Exit status: 0 after a run (also when no save file was found), 1 when it\n"
+    "cannot start on this terminal, 2 for a bad command line, 255 after the break,\n"
+    "the error number of a failed file operation after \"Runtime error\".\n"
     "\n"
     "More in the manual: man bmedit\n";
 
@@ -87,6 +88,7 @@ Parsed Parse(int argc, const char* const* argv) {
     if (is_option) {
       const Option* option = FindOption(argument);
       if (option == nullptr) return Refusal("unknown option '" + std::string(argument) + "'");
+      parsed = Parsed{};
       parsed.outcome = option->outcome;
       parsed.text =
           option->outcome == Outcome::kShowHelp ? kHelp : std::string(kVersionLine) + "\n";
