@@ -163,7 +163,8 @@ void TmuxServer::SendKeys(const std::vector<std::string>& keys) {
 void TmuxServer::SendBytes(const std::string& bytes) {
   static const char kHex[] = "0123456789abcdef";
   std::vector<std::string> ascii = {"send-keys", "-t", "0", "-H"};
-  for (unsigned char byte : bytes) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
     if (byte >= 0x80) {
       Tmux({"send-keys", "-t", "0", "-l", bytes});
       return;
