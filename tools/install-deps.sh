@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build and the tests use, when any is missing.
 set -euo pipefail
 packages=(cmake make g++ g++-multilib binutils libgtest-dev pkg-config tmux libvterm-dev dosbox
-          clang-format clang-tidy)
+          clang clang-format clang-tidy)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
