@@ -13,6 +13,7 @@
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 #include "tests/support/sim_case.h"
 
 namespace {
@@ -93,7 +94,7 @@ void RunCheckpoint(const Case& game_case, const Checkpoint& checkpoint) {
   SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) + ": " +
                (checkpoint.moment == Moment::kEnded ? "ended" : "waiting") + " after " +
                std::to_string(checkpoint.key_count) + " keys");
-  const std::string game_directory = CaseTable::MakeScratchDirectory();
+  const std::string game_directory = TestSupport::MakeScratchDirectory();
   ASSERT_FALSE(game_directory.empty()) << "no scratch directory";
   const std::string built = CaseTable::BuildGameDirectory(game_case, game_directory);
   ASSERT_EQ(built, "");
@@ -111,7 +112,7 @@ void RunCheckpoint(const Case& game_case, const Checkpoint& checkpoint) {
     EXPECT_TRUE(machine.ended) << "the program did not end; it waits for a key";
   }
   for (const Check& check : checkpoint.checks) RunCheck(game_case, check, game_directory);
-  CaseTable::RemoveDirectoryTree(game_directory);
+  TestSupport::RemoveDirectoryTree(game_directory);
 }
 
 class ProgramCase : public testing::TestWithParam<size_t> {};

@@ -1,15 +1,13 @@
 #include "tests/support/case_table.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/game_dir.h"
 
 namespace CaseTable {
 namespace {
@@ -592,59 +590,35 @@ std::string Printable(const std::string& bytes) {
 
 // ---- The game directory ----------------------------------------------------------------------
 
-namespace {
-
-std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return file ? "" : "cannot write " + path;
-}
-
-std::string MakeDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0755) != 0) return "cannot create " + path + ": " + std::strerror(errno);
-  return "";
-}
-
-}  // namespace
-
 std::string BuildGameDirectory(const Case& game_case, const std::string& game_directory) {
   const Profile& profile = game_case.profile;
-  const std::string userdata = game_directory + "/" + kUserdataName;
-  const std::string file = userdata + "/" + kProfileName;
+  const std::string userdata = game_directory + "/" + TestSupport::kUserdataDirectory;
+  const std::string file = game_directory + "/" + TestSupport::kProfileFile;
   switch (profile.kind) {
     case ProfileKind::kNoUserdata:
       return "";
     case ProfileKind::kUserdataIsFile:
-      return WriteWholeFile(userdata, std::vector<uint8_t>(66, 0));
+      return TestSupport::WriteWholeFile(userdata, std::vector<uint8_t>(66, 0));
     case ProfileKind::kMissing:
-      return MakeDirectory(userdata);
+      return TestSupport::MakeDirectoryAt(userdata);
     case ProfileKind::kDirectory: {
-      std::string error = MakeDirectory(userdata);
-      return error.empty() ? MakeDirectory(file) : error;
+      std::string error = TestSupport::MakeDirectoryAt(userdata);
+      return error.empty() ? TestSupport::MakeDirectoryAt(file) : error;
     }
     case ProfileKind::kFile:
       break;
   }
-  std::string error = MakeDirectory(userdata);
-  if (error.empty()) error = WriteWholeFile(file, profile.bytes);
+  std::string error = TestSupport::MakeDirectoryAt(userdata);
+  if (error.empty()) error = TestSupport::WriteWholeFile(file, profile.bytes);
+  if (error.empty()) error = TestSupport::SetModificationTimeOf(file, {kProfileStampSeconds, 0});
   if (!error.empty()) return error;
-  const struct timespec times[2] = {{kProfileStampSeconds, 0}, {kProfileStampSeconds, 0}};
-  if (utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) return "cannot set the stamp of " + file;
   if (profile.read_only && chmod(file.c_str(), 0444) != 0)
     return "cannot make " + file + " read-only";
   return "";
 }
 
 bool ReadProfile(const std::string& game_directory, std::vector<uint8_t>& bytes) {
-  const std::string path = game_directory + "/" + kUserdataName + "/" + kProfileName;
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
+  return TestSupport::ReadWholeFile(game_directory + "/" + TestSupport::kProfileFile, bytes);
 }
 
 std::vector<uint8_t> ExpectedBytes(const Case& game_case, const Check& check) {
@@ -654,25 +628,14 @@ std::vector<uint8_t> ExpectedBytes(const Case& game_case, const Check& check) {
 }
 
 std::string CheckStampKept(const std::string& game_directory) {
-  const std::string path = game_directory + "/" + kUserdataName + "/" + kProfileName;
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return "the profile file is gone";
-  if (status.st_mtim.tv_sec != kProfileStampSeconds || status.st_mtim.tv_nsec != 0) {
-    return "the profile file's stamp is now " + std::to_string(status.st_mtim.tv_sec) + "." +
-           std::to_string(status.st_mtim.tv_nsec) + ", was " + std::to_string(kProfileStampSeconds);
+  const TestSupport::FileTime time =
+      TestSupport::ModificationTimeOf(game_directory + "/" + TestSupport::kProfileFile);
+  if (time.seconds < 0) return "the profile file is gone";
+  if (time != TestSupport::FileTime{kProfileStampSeconds, 0}) {
+    return "the profile file's stamp is now " + std::to_string(time.seconds) + "." +
+           std::to_string(time.nanoseconds) + ", was " + std::to_string(kProfileStampSeconds);
   }
   return "";
-}
-
-std::string MakeScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bmedit-case-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  return pattern;
-}
-
-void RemoveDirectoryTree(const std::string& directory) {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
 }
 
 }  // namespace CaseTable

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 
 namespace E2e {
 namespace {
@@ -184,7 +185,7 @@ int TmuxServer::Bells() {
 }
 
 ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& options) {
-  output_directory_ = CaseTable::MakeScratchDirectory();
+  output_directory_ = TestSupport::MakeScratchDirectory();
   const std::string& out = output_directory_;
   const std::string script = out + "/run.sh";
   std::ofstream file(script);
@@ -213,7 +214,7 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
       << "tmux did not start";
 }
 
-ProgramRun::~ProgramRun() { CaseTable::RemoveDirectoryTree(output_directory_); }
+ProgramRun::~ProgramRun() { TestSupport::RemoveDirectoryTree(output_directory_); }
 
 bool ProgramRun::WaitForStop() {
   return WaitUntil([this] { return Exists(output_directory_ + "/stopped"); });
