@@ -181,6 +181,30 @@ TEST(CaseTableReader, ReadsSetUpScriptAndCheckpoints) {
   EXPECT_EQ(result.cases[1].profile.kind, CaseTable::ProfileKind::kDirectory);
 }
 
+TEST(CaseTableReader, StartsACaseFromANamedProfileFileWithTheCasesOptionsAndPokesAfterIts) {
+  const CaseTable::LoadResult named = CaseTable::ParseCases(
+      "case a\nprofile from usual size=96 readonly\npoke 29=00\nended\n", "f");
+  const CaseTable::LoadResult spelt_out = CaseTable::ParseCases(
+      "case a\nprofile file size=96 fill=ramp readonly\n"
+      "poke 29=04 41=03 43=01 45=0A 47=05 49=13 51=02 65=01\npoke 29=00\nended\n",
+      "f");
+  ASSERT_EQ(named.error, "");
+  ASSERT_EQ(spelt_out.error, "");
+  EXPECT_EQ(named.cases[0].profile.bytes, spelt_out.cases[0].profile.bytes);
+  EXPECT_TRUE(named.cases[0].profile.read_only);
+
+  CaseTable::Profile usual;
+  ASSERT_EQ(CaseTable::LoadNamedProfile("usual", usual), "");
+  EXPECT_EQ(usual.bytes.size(), 70u);
+  EXPECT_FALSE(usual.read_only);
+
+  EXPECT_EQ(
+      CaseTable::ParseCases("case a\nprofile from no-such\nended\n", "f").error,
+      std::string("f:2: no profile file ") + CaseTable::kProfileDirectory + "/no-such.profile");
+  EXPECT_EQ(CaseTable::ParseCases("case a\nprofile from usual fill=zz\nended\n", "f").error,
+            std::string(CaseTable::kProfileDirectory) + "/usual.profile:4: fill=<hh> or fill=ramp");
+}
+
 TEST(CaseTableReader, NamesTheLineOfTheFirstMistake) {
   struct Mistake {
     const char* text;

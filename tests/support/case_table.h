@@ -108,9 +108,16 @@ struct LoadResult {
   std::string error;  // empty when the whole file was read; otherwise "file:line: what"
 };
 
+// Where "profile from <name>" finds <name>.profile.
+constexpr const char* kProfileDirectory = BMEDIT_SOURCE_DIR "/tests/cases";
+
 // Reads and checks a case file; on the first error the result holds only the error.
 LoadResult LoadCaseFile(const std::string& path);
 LoadResult ParseCases(const std::string& text, const std::string& origin);
+
+// The profile of tests/cases/<name>.profile, as "profile from <name>" gives it to a case;
+// empty on success, else what is wrong with the file.
+std::string LoadNamedProfile(const std::string& name, Profile& profile);
 
 // The key called `name` (without a repeat count); false for an unknown name.
 bool LookUpKey(const std::string& name, Key& key);
