@@ -1,0 +1,40 @@
+// How the simulated PC shows its screen and where its keys come from: every image written to
+// the visible screen is a frame of the record, and the keys are the script's.
+#include "platform/pc/pc_present.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_pc.h"
+
+namespace PcPresent {
+
+// A mode set blanks the screen but is not an image the program wrote: no frame.
+void ScreenChanged(Change change) {
+  if (change == kImageWritten) SimPc::RecordFrame(PcModel::VisibleMemory());
+}
+
+// Every scripted key has been typed already, as far as the queue holds them. A break is
+// pressed once the keys before it have been read and the program waits for the next: so it
+// arrives during that read, as the script orders it. A program that waits after the script's
+// last key would wait for ever on a real PC: the run ends visibly instead.
+void WaitForKeys(int32_t timeout_ms) {
+  SimPc::State& machine = SimPc::Machine();
+  for (; machine.key_next < machine.key_count; ++machine.key_next) {
+    const uint32_t entry = machine.keys[machine.key_next];
+    if (entry == SimPc::kBreakEntry) {
+      const bool read_waits = timeout_ms != 0 && !PcModel::KeyWaiting();
+      if (!read_waits && !PcModel::BreakPending()) break;
+      PcModel::PressBreak();  // while the break is pending, a further one adds nothing
+    } else {
+      if (PcModel::QueueFull()) break;
+      PcModel::PushKeyWord(static_cast<uint16_t>(entry));
+    }
+  }
+  if (timeout_ms == 0 || PcModel::KeyWaiting() || PcModel::BreakPending()) return;
+  if (timeout_ms > 0) {
+    machine.clock_ms += static_cast<uint32_t>(timeout_ms);  // nothing comes meanwhile
+    return;
+  }
+  machine.keys_ran_out = true;
+  SimPc::LeaveChild();
+}
+
+}  // namespace PcPresent
