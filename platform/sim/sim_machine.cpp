@@ -30,6 +30,15 @@ void* SharedMapping(size_t bytes) {
   return memory;
 }
 
+// The key typed into the PC but not read when the program ends goes back to the script, so
+// that the script's position counts the keys the program read. The script types one key at a
+// time (sim_present.cpp): the PC's queue holds at most the last one typed.
+[[noreturn]] void EndChild() {
+  Machine().key_next -= PcModel::Attached().queue_count;
+  std::fflush(nullptr);
+  _exit(0);
+}
+
 }  // namespace
 
 void LeaveChild() {
@@ -37,8 +46,7 @@ void LeaveChild() {
     std::fprintf(stderr, "simulated PC: the program ended outside SimPc::RunInChild\n");
     std::abort();
   }
-  std::fflush(nullptr);
-  _exit(0);
+  EndChild();
 }
 
 void RecordFrame(const uint8_t* image) {
@@ -123,7 +131,7 @@ RunEnd RunInChild(void (*body)()) {
   if (child == 0) {
     g_in_child = true;
     body();
-    _exit(0);
+    EndChild();
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

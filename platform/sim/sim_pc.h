@@ -67,11 +67,11 @@ using Cursor = PcModel::Cursor;
 // The PC (its display, cursor, border, keyboard queue and break flag, as PcModel keeps them)
 // and the machine around it.
 struct State : PcModel::State {
-  // The key script: typed into the PC's queue as the program reads, up to each break in
-  // turn, so that a break comes after the keys scripted before it.
+  // The key script: typed into the PC's queue one entry at a time as the program reads, so
+  // that a break comes after the keys scripted before it.
   uint32_t keys[kKeyCapacity];
   uint32_t key_count;
-  uint32_t key_next;
+  uint32_t key_next;  // entries read (after a run; during it, typed)
   bool keys_ran_out;  // the program waited for a key after the script's last
 
   // Speaker and clock.

@@ -11,22 +11,23 @@ void ScreenChanged(Change change) {
   if (change == kImageWritten) SimPc::RecordFrame(PcModel::VisibleMemory());
 }
 
-// Every scripted key has been typed already, as far as the queue holds them. A break is
-// pressed once the keys before it have been read and the program waits for the next: so it
-// arrives during that read, as the script orders it. A program that waits after the script's
-// last key would wait for ever on a real PC: the run ends visibly instead.
+// The script is typed one key at a time, the next once the one before has been read, so that
+// the script's position is what the program has read (see SimPc::LeaveChild). Every scripted
+// key counts as typed ahead: a look finds it. A break is pressed once the keys before it have
+// been read and the program waits for the next, so it arrives during that read, as the script
+// orders it. A program that waits after the script's last key would wait for ever on a real
+// PC: the run ends visibly instead.
 void WaitForKeys(int32_t timeout_ms) {
   SimPc::State& machine = SimPc::Machine();
-  for (; machine.key_next < machine.key_count; ++machine.key_next) {
+  while (!PcModel::KeyWaiting() && machine.key_next < machine.key_count) {
     const uint32_t entry = machine.keys[machine.key_next];
     if (entry == SimPc::kBreakEntry) {
-      const bool read_waits = timeout_ms != 0 && !PcModel::KeyWaiting();
-      if (!read_waits && !PcModel::BreakPending()) break;
+      if (timeout_ms == 0 && !PcModel::BreakPending()) break;
       PcModel::PressBreak();  // while the break is pending, a further one adds nothing
     } else {
-      if (PcModel::QueueFull()) break;
       PcModel::PushKeyWord(static_cast<uint16_t>(entry));
     }
+    ++machine.key_next;
   }
   if (timeout_ms == 0 || PcModel::KeyWaiting() || PcModel::BreakPending()) return;
   if (timeout_ms > 0) {
