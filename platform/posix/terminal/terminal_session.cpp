@@ -1,7 +1,7 @@
 #include "platform/posix/terminal/terminal_session.h"
 
+#include "platform/pc/pc_model.h"
 #include "platform/posix/terminal/key_input.h"
-#include "platform/posix/terminal/pc_display.h"
 #include "platform/posix/terminal/start_up_query.h"
 #include "platform/posix/terminal/terminal_signals.h"
 #include "platform/terminal_protocol/key_stream.h"
@@ -20,6 +20,13 @@ StartUpQuery::Result g_start_up;
 bool g_active = false;
 bool g_bell_pending = false;
 bool g_handling_signals = false;  // HandleSignals presents; its presents must not recurse
+
+// The model's cursor as the terminal should show it.
+ScreenWriter::Cursor PcCursor() {
+  const PcModel::Cursor& cursor = PcModel::CurrentCursor();
+  return ScreenWriter::Cursor{cursor.row, cursor.column, cursor.start_line, cursor.end_line,
+                              PcModel::ShapeSet()};
+}
 
 void UpdateSize() {
   uint16_t rows = kDefaultRows, columns = kDefaultColumns;
@@ -47,7 +54,7 @@ bool Start(const TerminalControl::Capabilities& capabilities) {
   }
   KeyInput::Take(g_start_up.typed, g_start_up.typed_length);
   ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,
-                      PcDisplay::Border());
+                      PcModel::Border());
   ScreenWriter::SetBackgroundErase(capabilities.background_erase);
   UpdateSize();
   Present();
@@ -58,11 +65,11 @@ void Present() {
   if (!g_active) return;
   // Signals that arrived while the program was drawing are answered frame by frame too.
   if (!g_handling_signals) HandleSignals();
-  const ScreenWriter::Cursor cursor = PcDisplay::Cursor();
+  const ScreenWriter::Cursor cursor = PcCursor();
   if (cursor.shape_set) TerminalControl::NoteCursorShapeChanged();
-  ScreenWriter::SetBorder(PcDisplay::Border());
+  ScreenWriter::SetBorder(PcModel::Border());
   Output::Clear(g_frame);
-  ScreenWriter::Render(PcDisplay::VisibleMemory(), cursor, g_frame);
+  ScreenWriter::Render(PcModel::VisibleMemory(), cursor, g_frame);
   if (g_bell_pending) {
     const uint8_t bell = 0x07;
     Output::AppendBytes(g_frame, &bell, 1);
