@@ -15,7 +15,9 @@ for database in "$build" "$build/dos-tidy"; do
   sources=$(grep -o '"file": *"[^"]*"' "$database/compile_commands.json" |
             sed -n "s|^\"file\": *\"$root/\(.*\)\"$|\1|p" | grep -v '^tests/' | sort -u || true)
   [ -n "$sources" ] || { echo "$database/compile_commands.json lists no source" >&2; exit 1; }
-  echo "$sources" | xargs -P "$jobs" -n 4 clang-tidy -p "$database" --quiet || status=1
+  # The release build's link-time optimisation flags are GCC's; clang need not know them.
+  echo "$sources" | xargs -P "$jobs" -n 4 clang-tidy -p "$database" --quiet \
+    --extra-arg=-Wno-ignored-optimization-argument || status=1
 done
 [ $status -eq 0 ] && echo "clang-tidy clean."
 exit $status

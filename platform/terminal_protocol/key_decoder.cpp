@@ -239,8 +239,7 @@ bool IsParameterByte(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool IsIntermediateByte(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsCsiFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= kLastFinal; }
 
-Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys,
-                 bool alt_allowed);
+Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys, bool alt_allowed);
 
 // ESC [ code ; modifiers u: the key as its legacy form decodes, `consumed` bytes long.
 Decoded KittyKey(const uint8_t* parameter_bytes, size_t parameter_length, size_t consumed,

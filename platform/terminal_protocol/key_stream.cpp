@@ -40,9 +40,8 @@ void DropPending(size_t count) {
 // Decodes pending bytes into keys while the queue has room.
 void DecodePending(uint64_t now_ms) {
   while (g_stream.pending_length > 0 && g_stream.queue_count < kQueueCapacity) {
-    const KeyDecoder::Decoded decoded =
-        KeyDecoder::Decode(g_stream.pending, g_stream.pending_length, g_stream.utf8,
-                           g_stream.kitty_keys);
+    const KeyDecoder::Decoded decoded = KeyDecoder::Decode(
+        g_stream.pending, g_stream.pending_length, g_stream.utf8, g_stream.kitty_keys);
     if (decoded.outcome == KeyDecoder::kNeedMore) {
       if (g_stream.pending_length == kPendingCapacity) {
         // Longer than any key or reply: nothing sensible can follow, drop it all.

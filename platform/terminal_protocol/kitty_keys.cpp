@@ -23,27 +23,41 @@ constexpr uint32_t kFirstKeypadCode = 57399;  // KP_0
 // on gives its digits and signs and with it off its cursor keys; 0 where the PC has none.
 enum KeypadKind : uint8_t { kWord, kCursor };
 struct KeypadKey {
-  KeypadKind kind;
   uint16_t word;
+  KeypadKind kind;
   PcKeys::Extended key;
 };
-constexpr KeypadKey Word(uint16_t word) { return KeypadKey{kWord, word, PcKeys::kHome}; }
-constexpr KeypadKey Cursor(PcKeys::Extended key) { return KeypadKey{kCursor, 0, key}; }
+constexpr KeypadKey Word(uint16_t word) { return KeypadKey{word, kWord, PcKeys::kHome}; }
+constexpr KeypadKey Cursor(PcKeys::Extended key) { return KeypadKey{0, kCursor, key}; }
 constexpr KeypadKey kKeypad[] = {
-    Word(PcKeys::kKeypadDigits[0]), Word(PcKeys::kKeypadDigits[1]),  // 57399 KP_0, KP_1
-    Word(PcKeys::kKeypadDigits[2]), Word(PcKeys::kKeypadDigits[3]),
-    Word(PcKeys::kKeypadDigits[4]), Word(PcKeys::kKeypadDigits[5]),
-    Word(PcKeys::kKeypadDigits[6]), Word(PcKeys::kKeypadDigits[7]),
-    Word(PcKeys::kKeypadDigits[8]), Word(PcKeys::kKeypadDigits[9]),  // 57408 KP_9
-    Word(PcKeys::kKeypadPoint),     Word(PcKeys::kKeypadSlash),      // 57409 KP_DECIMAL, DIVIDE
-    Word(PcKeys::kKeypadStar),      Word(PcKeys::kKeypadMinus),      // 57411 KP_MULTIPLY, SUBTRACT
-    Word(PcKeys::kKeypadPlus),      Word(PcKeys::kEnter),            // 57413 KP_ADD, KP_ENTER
-    Word(0x0D3D),                   Word(0x332C),                    // 57415 KP_EQUAL, SEPARATOR
-    Cursor(PcKeys::kLeft),          Cursor(PcKeys::kRight),          // 57417 KP_LEFT, KP_RIGHT
-    Cursor(PcKeys::kUp),            Cursor(PcKeys::kDown),           // 57419 KP_UP, KP_DOWN
-    Cursor(PcKeys::kPageUp),        Cursor(PcKeys::kPageDown),       // 57421 KP_PAGE_UP, DOWN
-    Cursor(PcKeys::kHome),          Cursor(PcKeys::kEnd),            // 57423 KP_HOME, KP_END
-    Cursor(PcKeys::kInsert),        Cursor(PcKeys::kDelete),         // 57425 KP_INSERT, DELETE
+    Word(PcKeys::kKeypadDigits[0]),  // 57399 KP_0
+    Word(PcKeys::kKeypadDigits[1]),  // 57400 KP_1
+    Word(PcKeys::kKeypadDigits[2]),  // 57401 KP_2
+    Word(PcKeys::kKeypadDigits[3]),  // 57402 KP_3
+    Word(PcKeys::kKeypadDigits[4]),  // 57403 KP_4
+    Word(PcKeys::kKeypadDigits[5]),  // 57404 KP_5
+    Word(PcKeys::kKeypadDigits[6]),  // 57405 KP_6
+    Word(PcKeys::kKeypadDigits[7]),  // 57406 KP_7
+    Word(PcKeys::kKeypadDigits[8]),  // 57407 KP_8
+    Word(PcKeys::kKeypadDigits[9]),  // 57408 KP_9
+    Word(PcKeys::kKeypadPoint),      // 57409 KP_DECIMAL
+    Word(PcKeys::kKeypadSlash),      // 57410 KP_DIVIDE
+    Word(PcKeys::kKeypadStar),       // 57411 KP_MULTIPLY
+    Word(PcKeys::kKeypadMinus),      // 57412 KP_SUBTRACT
+    Word(PcKeys::kKeypadPlus),       // 57413 KP_ADD
+    Word(PcKeys::kEnter),            // 57414 KP_ENTER
+    Word(0x0D3D),                    // 57415 KP_EQUAL, as =
+    Word(0x332C),                    // 57416 KP_SEPARATOR, as ,
+    Cursor(PcKeys::kLeft),           // 57417 KP_LEFT
+    Cursor(PcKeys::kRight),          // 57418 KP_RIGHT
+    Cursor(PcKeys::kUp),             // 57419 KP_UP
+    Cursor(PcKeys::kDown),           // 57420 KP_DOWN
+    Cursor(PcKeys::kPageUp),         // 57421 KP_PAGE_UP
+    Cursor(PcKeys::kPageDown),       // 57422 KP_PAGE_DOWN
+    Cursor(PcKeys::kHome),           // 57423 KP_HOME
+    Cursor(PcKeys::kEnd),            // 57424 KP_END
+    Cursor(PcKeys::kInsert),         // 57425 KP_INSERT
+    Cursor(PcKeys::kDelete),         // 57426 KP_DELETE
 };
 constexpr size_t kKeypadCount = sizeof(kKeypad) / sizeof(kKeypad[0]);
 static_assert(kKeypadCount == 57426 - 57399 + 1, "KP_0 to KP_DELETE");

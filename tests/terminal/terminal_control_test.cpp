@@ -241,7 +241,8 @@ TEST(TerminalControlTest, TheStartUpExchangeTakesTheAnswersAndTheKittyFlagsArePo
   TerminalControl::UseKittyKeys();
   EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), "\x1b[>1u");
   TerminalControl::Restore();
-  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), std::string("\x1b[<u\x1b[0m\x1b[?25h") + kRestoreEnd);
+  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd),
+            std::string("\x1b[<u\x1b[0m\x1b[?25h") + kRestoreEnd);
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
   EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), "\x1b[?1049h\x1b[?7l\x1b[>1u");
   TerminalControl::Restore();

@@ -38,8 +38,8 @@ void Ask(Result& result) {
     const int ready = poll(&readable, 1, static_cast<int>(left_ms));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (readable.revents & POLLIN) == 0) break;
-    const ssize_t count = read(input, result.typed + result.typed_length,
-                               kTypedCapacity - result.typed_length);
+    const ssize_t count =
+        read(input, result.typed + result.typed_length, kTypedCapacity - result.typed_length);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) break;  // the terminal is gone: the key reading finds out
     result.typed_length += static_cast<size_t>(count);

@@ -64,7 +64,7 @@ TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
       {"\x1b[57358u", KeyDecoder::kNothing, 0},     // Caps Lock
       {"\x1b[233;5u", KeyDecoder::kKey, 0x0082},    // Ctrl-e acute, as the glyph
       {"\x1b[u", KeyDecoder::kNothing, 0},
-      {"\x1b[?1u", KeyDecoder::kNothing, 0},        // the terminal's flags, a reply
+      {"\x1b[?1u", KeyDecoder::kNothing, 0},  // the terminal's flags, a reply
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes + 1);
@@ -82,8 +82,14 @@ TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
   }
   // The combinations that mean nothing to the form stay what their legacy bytes are.
   const std::pair<std::string, std::string> same[] = {
-      {"\x1b[97;7u", "\x1b\x01"}, {"\x1b[49;3u", "\x1b" "1"},      {"\x1b[122;5u", "\x1a"},
-      {"\x1b[32;5u", std::string(1, '\0')}, {"\x1b[93;5u", "\x1d"}, {"\x1b[47;5u", "/"},
+      {"\x1b[97;7u", "\x1b\x01"},
+      {"\x1b[49;3u",
+       "\x1b"
+       "1"},
+      {"\x1b[122;5u", "\x1a"},
+      {"\x1b[32;5u", std::string(1, '\0')},
+      {"\x1b[93;5u", "\x1d"},
+      {"\x1b[47;5u", "/"},
   };
   for (const auto& [bytes, legacy] : same) {
     SCOPED_TRACE(bytes.substr(1));

@@ -298,9 +298,9 @@ TEST_F(ScreenWriterTest, TheCursorTakesTheCheapestMove) {
     const char* bytes;
   };
   const Case cases[] = {
-      {4, 12, 4, 13, "\x1b[C"},    {4, 12, 4, 20, "\x1b[8C"},     {4, 13, 4, 12, "\b"},
-      {4, 13, 4, 11, "\b\b"},      {10, 50, 10, 10, "\x1b[40D"},  {4, 13, 4, 0, "\r"},
-      {4, 13, 5, 13, "\n"},        {4, 13, 6, 0, "\n\n\r"},       {4, 13, 3, 13, "\x1b[A"},
+      {4, 12, 4, 13, "\x1b[C"},    {4, 12, 4, 20, "\x1b[8C"},      {4, 13, 4, 12, "\b"},
+      {4, 13, 4, 11, "\b\b"},      {10, 50, 10, 10, "\x1b[40D"},   {4, 13, 4, 0, "\r"},
+      {4, 13, 5, 13, "\n"},        {4, 13, 6, 0, "\n\n\r"},        {4, 13, 3, 13, "\x1b[A"},
       {4, 13, 14, 13, "\x1b[10B"}, {4, 13, 20, 40, "\x1b[21;41H"}, {4, 13, 0, 0, "\x1b[H"},
       {20, 1, 5, 1, "\x1b[15A"},   {9, 30, 10, 28, "\n\b\b"},
   };
@@ -350,16 +350,14 @@ TEST_F(ScreenWriterTest, ABlankEndOfARowIsErased) {
     bool erased;
   };
   const Case cases[] = {
-      {kColumns, true, 0x07, true},   {kColumns, true, 0x17, true},
-      {100, true, 0x07, true},        {100, true, 0x17, false},
-      {kColumns, false, 0x07, false}, {kColumns, true, 0x87, false},
+      {kColumns, true, 0x07, true}, {kColumns, true, 0x17, true},   {100, true, 0x07, true},
+      {100, true, 0x17, false},     {kColumns, false, 0x07, false}, {kColumns, true, 0x87, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + " columns, attribute " +
                  std::to_string(c.blank_attribute));
     Emulator emulator(kRows, c.columns);
-    ScreenWriter::Start(true, ScreenWriter::kDecscusr, kRows, static_cast<uint16_t>(c.columns),
-                        0);
+    ScreenWriter::Start(true, ScreenWriter::kDecscusr, kRows, static_cast<uint16_t>(c.columns), 0);
     ScreenWriter::SetBackgroundErase(c.background_erase);
     Image image = BlankImage();
     Put(image, 12, 0, "Shield Level    12345678901234567890123456789", 0x0F);

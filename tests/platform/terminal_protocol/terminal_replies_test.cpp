@@ -30,14 +30,14 @@ TEST(TerminalRepliesTest, AnswersComeOutAndTypedKeysStay) {
     uint32_t flags, type, version;
   };
   const Case cases[] = {
-      {"\x1b[?1u\x1b[?62;22c", "", true, false, true, 1, 0, 0},     // kitty
-      {"\x1b[?62;1;6c", "", false, false, true, 0, 0, 0},           // xterm, no kitty
+      {"\x1b[?1u\x1b[?62;22c", "", true, false, true, 1, 0, 0},  // kitty
+      {"\x1b[?62;1;6c", "", false, false, true, 0, 0, 0},        // xterm, no kitty
       {"\x1b[?0u\x1b[>83;40900;0c\x1b[?1;2c", "", true, true, true, 0, 83, 40900},
       {"a\x1b[?0ub\x1b[?6cc", "abc", true, false, true, 0, 0, 0},   // typed ahead and between
-      {"\x1b[A\x1b[?6c", "\x1b[A", false, false, true, 0, 0, 0},   // a key is no answer
+      {"\x1b[A\x1b[?6c", "\x1b[A", false, false, true, 0, 0, 0},    // a key is no answer
       {"\x1b[?1u\x1b[?6", "\x1b[?6", true, false, false, 1, 0, 0},  // the rest yet to come
       {"\x1b[?1;2$y\x1b", "\x1b[?1;2$y\x1b", false, false, false, 0, 0, 0},
-      {"\x1b[>84;0;0c", "", false, true, false, 0, 84, 0},          // tmux
+      {"\x1b[>84;0;0c", "", false, true, false, 0, 84, 0},  // tmux
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes + 1);
