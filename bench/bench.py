@@ -38,7 +38,8 @@ BMEDIT_COM = os.path.join(ROOT, "build", "dos", "BMEDIT.COM")
 DEMO_GAME = os.path.join(ROOT, "examples", "demo-game")
 COLUMNS, ROWS = 80, 25
 QUIET_S = 0.040  # a frame is complete when nothing more comes for this long
-PATIENCE_S = 5.0
+PATIENCE_S = 5.0  # for the first frame and the end
+KEY_PATIENCE_S = 0.3  # a key that shows nothing by then shows nothing (Esc: PATIENCE_S)
 DOS_BUDGET = 12288
 
 DOWN = "Down"
@@ -117,12 +118,13 @@ class Terminal:
             elif question == b"\x1b[?1l":
                 self.application_cursor = False
 
-    def read_burst(self):
-        """Reads until the output has been quiet for QUIET_S (or the program ended); returns
-        (time of the first byte, time of the last byte, bytes), times from the start."""
+    def read_burst(self, patience_s=PATIENCE_S):
+        """Reads until the output has been quiet for QUIET_S (or the program ended, or nothing
+        came within `patience_s`); returns (time of the first byte, time of the last byte,
+        bytes), times from the start."""
         first = last = None
         chunk = bytearray()
-        deadline = time.perf_counter() + PATIENCE_S
+        deadline = time.perf_counter() + patience_s
         while not self.ended:
             wait = QUIET_S if first is not None else deadline - time.perf_counter()
             if wait <= 0:
@@ -188,7 +190,8 @@ def run_session(argv, kitty=False):
         result = {"first_frame_ms": (last or 0) * 1000, "frames": [frame], "steps": []}
         for key in SESSION:
             sent = terminal.send(key)
-            first, last, burst = terminal.read_burst()
+            first, last, burst = terminal.read_burst(PATIENCE_S if key == "Esc" else
+                                                     KEY_PATIENCE_S)
             while key == "Esc" and not terminal.ended:  # the closing, to the program's end
                 _, _, more = terminal.read_burst()
                 burst += more

@@ -56,8 +56,7 @@ bool Start(const TerminalControl::Capabilities& capabilities) {
   ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,
                       PcModel::Border());
   ScreenWriter::SetBackgroundErase(capabilities.background_erase);
-  UpdateSize();
-  Present();
+  UpdateSize();  // the first frame goes out at the first wait
   return true;
 }
 
