@@ -22,6 +22,10 @@ constexpr uint8_t kLineFeed = 0x0A;  // down one row in the same column: output 
 constexpr uint8_t kCarriageReturn = 0x0D;
 // Runs of LF or BS longer than this never beat CUD or CUB.
 constexpr uint16_t kLongestRepeatedMove = 4;
+// A drawing up to this long reaches the terminal in one read and is shown whole; a longer one
+// (a repaint, the closing screen) might be shown in parts, the cursor caught on its way
+// across the screen, so the cursor is hidden while it is drawn.
+constexpr size_t kLongestDrawingShownWhole = 256;
 
 // PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, light grey) to ANSI 0-7.
 constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -69,6 +73,8 @@ State g_writer;
 // The two ways of ending a row (its blank cells drawn, or erased), tried side by side.
 OutputBuffer g_drawn_end;
 OutputBuffer g_erased_end;
+// A frame's drawing, before the decision whether the cursor is hidden meanwhile.
+OutputBuffer g_drawing;
 
 uint16_t ShownRows() { return g_writer.rows < kScreenRows ? g_writer.rows : kScreenRows; }
 uint16_t ShownColumns() {
@@ -353,24 +359,6 @@ void ClearTerminal(const uint8_t* image, OutputBuffer& out) {
   }
 }
 
-// True when the only change is one run of cells on the cursor's row that begins at the
-// cursor or the cell before it: drawing it moves the cursor only along its row, as typing
-// does, so it need not be hidden.
-bool OnlyARunAtTheCursor(const uint8_t* image) {
-  const Pen& pen = g_writer.pen;
-  if (!pen.position_known || g_writer.visibility != kShown || pen.row >= ShownRows()) return false;
-  int first = -1, last = -1;
-  for (uint16_t row = 0; row < ShownRows(); ++row) {
-    for (uint16_t column = 0; column < ShownColumns(); ++column) {
-      if (!Differs(image, OffsetOf(row, column))) continue;
-      if (row != pen.row || (last >= 0 && column != last + 1)) return false;
-      if (first < 0) first = column;
-      last = column;
-    }
-  }
-  return first >= 0 && (first == pen.column || first + 1 == pen.column);
-}
-
 bool AnyChange(const uint8_t* image) {
   for (uint16_t row = 0; row < ShownRows(); ++row) {
     for (uint16_t column = 0; column < ShownColumns(); ++column) {
@@ -463,20 +451,20 @@ void SetBackgroundErase(bool erases_in_colour) {
 }
 
 void Render(const uint8_t* image, const Cursor& cursor, OutputBuffer& out) {
+  Output::Clear(g_drawing);
   if (g_writer.repaint) {
-    Hide(out);
-    ClearTerminal(image, out);
+    ClearTerminal(image, g_drawing);
     g_writer.repaint = false;
   }
   if (AnyChange(image)) {
-    // Elsewhere the cursor would flicker across the screen while the cells are drawn.
-    if (!OnlyARunAtTheCursor(image)) Hide(out);
-    for (uint16_t row = 0; row < ShownRows(); ++row) DrawRow(image, row, out);
+    for (uint16_t row = 0; row < ShownRows(); ++row) DrawRow(image, row, g_drawing);
     for (size_t offset = 0; offset < kImageBytes; offset += 2) {
       g_writer.shown[offset] = ShownCode(image[offset]);
       g_writer.shown[offset + 1] = image[offset + 1];
     }
   }
+  if (g_drawing.length > kLongestDrawingShownWhole) Hide(out);
+  Output::AppendBytes(out, g_drawing.bytes, g_drawing.length);
   ShowCursor(cursor, out);
 }
 

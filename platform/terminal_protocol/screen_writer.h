@@ -56,9 +56,9 @@ void SetBackgroundErase(bool erases_in_colour);
 // the cursor as given, in the fewest bytes it finds: only the cells that differ from what
 // it shows (a few unchanged ones rewritten where that is shorter than a move), colours only
 // when they change, a blank end of a row by EL, the cheapest cursor move, nothing at all
-// when image and cursor are as shown. The cursor is hidden while cells are drawn, except
-// when the only change is one run on its row from it (or the cell before it) on, as typing
-// makes. A repaint erases the terminal to the colour most of its blanks have and draws only
+// when image and cursor are as shown. The cursor is hidden while cells are drawn only when
+// the drawing is too long to reach the terminal in one read (a typed digit is the digit
+// alone). A repaint erases the terminal to the colour most of its blanks have and draws only
 // the cells that differ from that. Cells beyond the terminal's size are left out; the
 // cursor is hidden while it stands outside.
 void Render(const uint8_t* image, const Cursor& cursor, OutputBuffer& out);

@@ -254,8 +254,7 @@ TEST_F(ScreenWriterTest, OnlyChangesAreSentAndColoursOnlyWhenTheyChange) {
   StartOn(emulator);
   Image image = BlankImage();
   // A blank screen: erased in its colours, and not one cell written over it.
-  EXPECT_EQ(Present(emulator, image, CursorAt(0, 0)),
-            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[?25h");
+  EXPECT_EQ(Present(emulator, image, CursorAt(0, 0)), "\x1b[0;37;40m\x1b[2J\x1b[H\x1b[?25h");
   EXPECT_EQ(emulator.Compare(image), "");
 
   EXPECT_EQ(Present(emulator, image, CursorAt(0, 0)), "") << "nothing changed, nothing sent";
@@ -263,10 +262,9 @@ TEST_F(ScreenWriterTest, OnlyChangesAreSentAndColoursOnlyWhenTheyChange) {
   const std::string moved = Present(emulator, image, CursorAt(4, 12));
   EXPECT_EQ(moved, "\x1b[5;13H");
 
-  // Drawing elsewhere than at the cursor hides it meanwhile.
+  // A short drawing goes out as it is: the terminal shows it whole.
   Put(image, 8, 40, "7", 0x1F);
-  EXPECT_EQ(Present(emulator, image, CursorAt(4, 13)),
-            "\x1b[?25l\x1b[9;41H\x1b[97;44m7\x1b[5;14H\x1b[?25h");
+  EXPECT_EQ(Present(emulator, image, CursorAt(4, 13)), "\x1b[9;41H\x1b[97;44m7\x1b[5;14H");
   EXPECT_EQ(emulator.Compare(image), "");
 
   // A row of text in one colour: one colour change, one cursor move.
@@ -275,6 +273,22 @@ TEST_F(ScreenWriterTest, OnlyChangesAreSentAndColoursOnlyWhenTheyChange) {
   EXPECT_EQ(emulator.Compare(image), "");
   EXPECT_EQ(CountSgr(title), 1u);
   EXPECT_LE(title.size(), 12u + 8u + 10u + 32u + 8u);
+}
+
+// A drawing too long to reach the terminal in one read hides the cursor meanwhile, so that it
+// is never seen on its way across the screen.
+TEST_F(ScreenWriterTest, ALongDrawingHidesTheCursorMeanwhile) {
+  Emulator emulator(kRows, kColumns);
+  StartOn(emulator);
+  Image image = BlankImage();
+  Present(emulator, image, CursorAt(3, 3));
+  for (int row = 0; row < kRows; row += 2) Put(image, row, 0, "a line of the form", 0x1F);
+  const std::string bytes = Present(emulator, image, CursorAt(3, 3));
+  EXPECT_EQ(emulator.Compare(image), "");
+  ASSERT_GT(bytes.size(), 256u);
+  EXPECT_EQ(bytes.substr(0, 6), "\x1b[?25l");
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), "\x1b[?25h");
+  EXPECT_TRUE(emulator.cursor_visible());
 }
 
 // A first frame over the terminal it has erased: the erase takes the colours most of its
@@ -335,7 +349,7 @@ TEST_F(ScreenWriterTest, TypingAtTheCursorSendsTheCellsAlone) {
   Put(image, 9, 20, "1234", 0x1F);
   Present(emulator, image, CursorAt(9, 20));
   Put(image, 9, 23, "9", 0x1F);
-  EXPECT_EQ(Present(emulator, image, CursorAt(9, 20)), "\x1b[?25l1239\x1b[4D\x1b[?25h");
+  EXPECT_EQ(Present(emulator, image, CursorAt(9, 20)), "1239\x1b[4D");
   EXPECT_EQ(emulator.Compare(image), "");
 }
 
