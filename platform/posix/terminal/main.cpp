@@ -1,11 +1,8 @@
 // bmedit on a terminal: the PC that the core runs on, played by a POSIX terminal.
 #include <errno.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <string>
@@ -33,11 +30,16 @@ PcModel::State g_pc;
   exit(kRefused);
 }
 
+// The locale's character set, from its name as POSIX picks it (LC_ALL, then LC_CTYPE, then
+// LANG): UTF-8 when the name says so ("C.UTF-8", "en_US.utf8", "UTF-8"). Read from the name
+// rather than by setlocale, which would load the locale's tables: a sixth of the program's
+// memory and a good part of its start.
 bool LocaleIsUtf8() {
-  setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+  const char* name = getenv("LC_ALL");
+  if (name == nullptr || *name == '\0') name = getenv("LC_CTYPE");
+  if (name == nullptr || *name == '\0') name = getenv("LANG");
+  if (name == nullptr) return false;
+  return strcasestr(name, "utf-8") != nullptr || strcasestr(name, "utf8") != nullptr;
 }
 
 // ESCDELAY, in milliseconds as curses programs take it; the default when unset or not a
