@@ -158,15 +158,19 @@ TEST(TerminalEndToEnd, TheTerminationSignalsTakeTheBreakPath) {
   }
 }
 
-TEST(TerminalEndToEnd, ACrashRestoresTheTerminalAndDiesOfTheSignal) {
-  Game game;
-  ProgramRun run(game.Path());
-  WaitForForm(run);
-  ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
-  ASSERT_TRUE(run.WaitForEnd());
-  EXPECT_EQ(run.ExitStatus(), 128 + SIGSEGV);
-  ExpectTerminalRestored(run);
-  EXPECT_EQ(game.Bytes(), game.initial());
+// A crash, a write to a closed pipe and a user's signal alike.
+TEST(TerminalEndToEnd, ASignalThatEndsTheProcessRestoresTheTerminalAndDiesOfTheSignal) {
+  for (int signal_number : {SIGSEGV, SIGPIPE, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Game game;
+    ProgramRun run(game.Path());
+    WaitForForm(run);
+    ASSERT_EQ(kill(run.Pid(), signal_number), 0);
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 128 + signal_number);
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(game.Bytes(), game.initial());
+  }
 }
 
 TEST(TerminalEndToEnd, AStopFromOutsideRestoresTheTerminalAndAContinueRedrawsEverything) {

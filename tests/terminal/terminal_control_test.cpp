@@ -308,8 +308,8 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
 // Signals whose default action ends the process: the terminal is restored first, and the
 // process still dies of the signal.
 TEST(TerminalControlTest, EverySignalThatEndsTheProcessRestoresTheTerminalFirst) {
-  for (int signal_number :
-       {SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ}) {
+  for (int signal_number : {SIGSEGV, SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGIO, SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(signal_number));
     Pty pty = OpenPty();
     ASSERT_GE(pty.slave, 0);
@@ -330,6 +330,49 @@ TEST(TerminalControlTest, EverySignalThatEndsTheProcessRestoresTheTerminalFirst)
     EXPECT_NE(shown.find(kRestoreEnd), std::string::npos) << "the main screen did not return";
     ClosePty(pty);
   }
+}
+
+// Whether the default action of `signal_number` ends a process, found by trying it on one.
+bool DefaultActionEnds(int signal_number) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {  // SIGTSTP and the like stop; they do not end
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
+
+// The list is checked against the system itself rather than against a list kept by hand:
+// every signal that would end the process has a handler once the program has installed its
+// own (only SIGKILL and SIGSTOP cannot have one).
+TEST(TerminalControlTest, EverySignalWhoseDefaultEndsAProcessHasAHandler) {
+  const ChildResult result = RunInChild([&]() -> std::string {
+    if (!TerminalSignals::Install()) return "Install failed";
+    std::string missing;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+      if (signal_number == SIGKILL || signal_number == SIGSTOP) continue;
+      struct sigaction action {};
+      if (sigaction(signal_number, nullptr, &action) != 0) continue;  // not a signal here
+      if (action.sa_handler != SIG_DFL || !DefaultActionEnds(signal_number)) continue;
+      missing += std::to_string(signal_number) + " (" + strsignal(signal_number) + ") ";
+    }
+    return missing;
+  });
+  ExpectEndedCleanly(result);
 }
 
 }  // namespace
