@@ -48,6 +48,7 @@ enum FileService : uint8_t {
   kServiceChangeDirectory,
   kServiceReturnToDirectory,
   kServiceGetAttributes,
+  kServiceCheckUnchanged,
   kServiceCount,
 };
 

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -113,6 +114,57 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   for (size_t offset = 53; offset <= 63; offset += 2) expected[offset] = 0;
   EXPECT_EQ(game.Bytes(), expected);
   EXPECT_EQ(game.Stamp(), kStamp);
+}
+
+// Another program shrinks, grows, replaces or removes the save file while the form is up:
+// the save writes nothing, says so, and leaves the stamp that program gave the file.
+TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
+  constexpr FileTime kLater{1700000000, 5};
+  const std::vector<uint8_t> shrunk(40, 0xAA);
+  const std::vector<uint8_t> grown(200, 0xBB);
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* left;  // what the other program leaves under the name
+    bool replace;                      // renamed over instead of rewritten in place
+  };
+  const Case cases[] = {
+      {"shrunk in place", &shrunk, false},
+      {"grown in place", &grown, false},
+      {"renamed over", &grown, true},
+      {"removed", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game;
+    ProgramRun run(game.Path());
+    WaitForForm(run);
+    const std::string path = game.Path() + "/" + TestSupport::kProfileFile;
+    if (c.left == nullptr) {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+    } else {
+      const std::string written = c.replace ? path + ".new" : path;
+      // In place: the same inode, rewritten through a descriptor of its own.
+      const int descriptor = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(descriptor, 0);
+      ASSERT_EQ(write(descriptor, c.left->data(), c.left->size()),
+                static_cast<ssize_t>(c.left->size()));
+      const timespec times[2] = {{0, UTIME_OMIT}, {kLater.seconds, kLater.nanoseconds}};
+      ASSERT_EQ(futimens(descriptor, times), 0);
+      close(descriptor);
+      if (c.replace) {
+        ASSERT_EQ(rename(written.c_str(), path.c_str()), 0);
+      }
+    }
+    run.tmux().SendKeys({"BSpace", "9", "Escape"});
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 0);
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(run.Row(1), "\"userdata\\users.dat\" can't be written to disk...");
+    if (c.left != nullptr) {
+      EXPECT_EQ(game.Bytes(), *c.left);
+      EXPECT_EQ(game.Stamp(), kLater);
+    }
+  }
 }
 
 TEST(TerminalEndToEnd, CtrlCAbortsAndLeavesTheFileAsItWas) {
