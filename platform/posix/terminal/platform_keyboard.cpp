@@ -7,8 +7,8 @@
 
 namespace {
 
-// The break is reported once by a 0 key word; the keys still queued then come out
-// (without waiting) so that the break path can empty the queue.
+// The break is reported once by a 0 key word; after it the queue is empty (the key stream
+// throws the typed-ahead keys away) and every read answers 0 at once.
 bool g_break_reported = false;
 
 }  // namespace
