@@ -8,11 +8,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 bash tools/install-deps.sh
 
-cmake --preset release
+cmake --preset release -DBMEDIT_TESTS=ON
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
-cmake --preset sanitize
+cmake --preset sanitize -DBMEDIT_TESTS=ON
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 

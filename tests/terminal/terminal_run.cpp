@@ -186,14 +186,16 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
   output_directory_ = CaseTable::MakeScratchDirectory();
   const std::string& out = output_directory_;
   const std::string script = out + "/run.sh";
+  std::string arguments;
+  for (const std::string& argument : options.arguments) arguments += "'" + argument + "' ";
   std::ofstream file(script);
   // A shell with job control runs the program as a job of its own, as an interactive shell
   // would: so a stop stops it, and "fg" (on Continue) continues it in the foreground.
   file << "set -m\n"
        << "cd '" << game_directory << "' || exit 1\n"
        << "stty -g > '" << out << "/stty-before'\n"
-       << options.prefix << " sh -c 'echo $$ > \"$0/pid\"; exec \"$1\"' '" << out << "' '"
-       << ProgramPath() << "' " << options.suffix << "\n"
+       << options.prefix << " sh -c 'echo $$ > \"$0/pid\"; exec \"$@\"' '" << out << "' '"
+       << ProgramPath() << "' " << arguments << options.suffix << "\n"
        << "status=$?\n"
        << "while [ \"$status\" = 148 ]; do\n"
        << "  : > '" << out << "/stopped'\n"
