@@ -213,6 +213,9 @@ void VideoSetMode(uint8_t mode) {
   machine.column_count = SimPc::ColumnsForMode(mode);
   SimPc::BlankMemory(SimPc::VisibleMemory());
   machine.cursor = SimPc::Cursor{0, 0, 6, 7};
+  // A mouse driver watches the mode set and resets its pointer: hidden, at counter -1, the
+  // cell it had saved forgotten with the screen it was saved from.
+  if (machine.mouse_installed) machine.mouse_counter = -1;
 }
 
 void VideoSetCursorType(uint8_t start_line, uint8_t end_line) {
