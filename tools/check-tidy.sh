@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs clang-tidy on the core and the platforms over the release build's compile database.
+# Runs clang-tidy on the core and the platforms: over the release build's compile database,
+# and on the DOS platform with its own flags.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 database=${1:-build}
@@ -9,4 +10,9 @@ git ls-files 'common/*.cpp' 'textscreen/*.cpp' 'console/*.cpp' 'datafile/*.cpp' 
              'platform/posix/terminal/*.cpp' 'platform/terminal_protocol/*.cpp' \
              'platform/command_line/*.cpp' |
   xargs -P "$(nproc 2>/dev/null || echo 2)" -n 4 clang-tidy -p "$database" --quiet
+# The DOS platform is built by custom commands, outside the compile database: its files are
+# checked with the DOS program's own language flags.
+git ls-files 'platform/dos/*.cpp' |
+  xargs -P "$(nproc 2>/dev/null || echo 2)" -I{} clang-tidy --quiet {} -- \
+    -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -I .
 echo "clang-tidy clean."

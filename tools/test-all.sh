@@ -19,4 +19,5 @@ ctest --preset sanitize -j "$jobs"
 bash tools/check-freestanding.sh
 bash tools/check-format.sh
 bash tools/check-tidy.sh build
+bash tools/check-cppcheck.sh
 echo "All tests passed."

@@ -116,7 +116,7 @@ uint8_t* VisibleMemory() {
 
 const uint8_t* Frame(uint32_t index) {
   if (index >= Machine().frame_count || index >= kFrameCapacity) return nullptr;
-  return g_frames + size_t{index} * 4000;
+  return g_frames + static_cast<size_t>(index) * 4000;
 }
 
 void PushKeyWord(uint16_t word) {
@@ -149,7 +149,7 @@ void InjectFileFault(FileService service, uint32_t skip, uint16_t error) {
 
 void RowText(const uint8_t* image, uint8_t row, char out[81]) {
   for (int x = 0; x < 80; ++x) {
-    uint8_t ch = image[size_t{row} * 160 + static_cast<size_t>(x) * 2];
+    const uint8_t ch = image[static_cast<size_t>(row) * 160 + static_cast<size_t>(x) * 2];
     out[x] = ch == 0 ? ' ' : static_cast<char>(ch);
   }
   out[80] = '\0';

@@ -360,7 +360,7 @@ Decoded CharacterKey(size_t consumed, uint32_t code_point) {
   if (!Cp437::FromUnicode(code_point, code) || code < kFirstPrintable) {
     return Key(consumed, PcKeys::kUnknownCharacter);
   }
-  if (code >= 0x20 && code < 0x7F) return Key(consumed, PcKeys::AsciiKeyWord(code));
+  if (code < 0x7F) return Key(consumed, PcKeys::AsciiKeyWord(code));
   return Key(consumed, code);  // a glyph typed without a key of its own: scan code 0
 }
 
