@@ -108,4 +108,10 @@ uint8_t CloseDataFile() {
   return Platform::FileClose(g_handle) == 0 ? 0 : 1;
 }
 
+void ResetDataFile() {
+  g_open = false;
+  g_handle = Platform::FileHandle{};
+  g_saved_stamp = Platform::FileStamp{};
+}
+
 }  // namespace DataFile

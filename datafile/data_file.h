@@ -27,5 +27,8 @@ uint8_t CheckDataFile();
 // Puts the remembered stamp back and closes: 0 when closed, 1 when closing failed. A file
 // that another program changed keeps the stamp that program gave it.
 uint8_t CloseDataFile();
+// Puts the module's state back as at the program's load (for the simulated PC's reruns):
+// a file still open is forgotten, as the platform closes it at the program's end.
+void ResetDataFile();
 
 }  // namespace DataFile

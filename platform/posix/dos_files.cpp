@@ -233,6 +233,14 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
   return 0;
 }
 
+void CloseEveryFile() {
+  for (OpenFile& file : g_open_files) {
+    if (!file.used) continue;
+    close(file.descriptor);
+    file.used = false;
+  }
+}
+
 void RememberDirectory(DirectoryMark& mark) {
   if (g_mark_descriptor >= 0) close(g_mark_descriptor);
   ++g_mark_generation;

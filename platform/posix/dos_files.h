@@ -36,6 +36,9 @@ uint16_t FileGetStamp(Platform::FileHandle handle, Platform::FileStamp& stamp);
 uint16_t FileSetStamp(Platform::FileHandle handle, const Platform::FileStamp& stamp);
 uint16_t FileClose(Platform::FileHandle handle);
 uint16_t FileCheckUnchanged(Platform::FileHandle handle);
+// Closes every file still open, as DOS does at a program's end (for the simulated PC, which
+// runs programs again in the same process).
+void CloseEveryFile();
 void RememberDirectory(Platform::DirectoryMark& mark);
 uint16_t ReturnToDirectory(const Platform::DirectoryMark& mark);
 uint16_t ChangeDirectory(const uint8_t* text, uint8_t length);

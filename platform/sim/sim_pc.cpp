@@ -1,5 +1,6 @@
 #include "platform/sim/sim_pc.h"
 
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/dos_files.h"
 
 namespace SimPc {
 namespace {
@@ -33,8 +35,14 @@ void* SharedMapping(size_t bytes) {
   return memory;
 }
 
-// Leaves the child at once; the parent reads the shared state.
+// Where the program's end goes back to in RunInProcess.
+bool g_in_process = false;
+jmp_buf g_process_end;
+
+// Leaves the child at once; the parent reads the shared state. In RunInProcess, goes back
+// to it instead.
 [[noreturn]] void LeaveChild() {
+  if (g_in_process) longjmp(g_process_end, 1);
   if (!g_in_child) {
     std::fprintf(stderr, "simulated PC: the program ended outside SimPc::RunInChild\n");
     std::abort();
@@ -175,6 +183,18 @@ RunEnd RunInChild(void (*body)()) {
   end.ended = Machine().ended;
   end.returned = !end.ended && WIFEXITED(status) && !Machine().keys_ran_out;
   end.signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return end;
+}
+
+RunEnd RunInProcess(void (*body)()) {
+  Machine();
+  g_in_process = true;
+  if (setjmp(g_process_end) == 0) body();
+  g_in_process = false;
+  PosixDos::CloseEveryFile();
+  RunEnd end{};
+  end.ended = Machine().ended;
+  end.returned = !end.ended && !Machine().keys_ran_out;
   return end;
 }
 

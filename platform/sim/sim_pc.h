@@ -149,5 +149,11 @@ struct RunEnd {
 };
 // Runs `body` in a forked child sharing the machine; returns when the child is gone.
 RunEnd RunInChild(void (*body)());
+// Runs `body` in this process, without a fork, so that a fuzzer sees its coverage and runs
+// thousands of sessions a second: the program's end (and a script that runs out) returns
+// here, and the files the program left open are closed, as DOS closes them at a program's
+// end. Pre: the program's modules are as at its load (Editor::ResetProgram), the machine
+// powered on. The body must hold nothing that needs unwinding (the core holds nothing).
+RunEnd RunInProcess(void (*body)());
 
 }  // namespace SimPc
