@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 
 namespace RandomSession {
 namespace {
@@ -52,7 +53,7 @@ uint32_t Next(uint32_t& state) {
 }
 
 std::string ProfilePath(const std::string& game_directory) {
-  return game_directory + "/" + CaseTable::kUserdataName + "/" + CaseTable::kProfileName;
+  return game_directory + "/" + TestSupport::kProfileFile;
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -110,7 +111,7 @@ Outcome Run(const uint8_t* data, size_t size, const std::string& game_directory)
   for (uint8_t& byte : before) byte = static_cast<uint8_t>(Next(state));
 
   const std::string path = ProfilePath(game_directory);
-  mkdir((game_directory + "/" + CaseTable::kUserdataName).c_str(), 0755);
+  mkdir((game_directory + "/" + TestSupport::kUserdataDirectory).c_str(), 0755);
   if (!WriteFile(path, before)) {
     outcome.failure = "cannot write the save file";
     return outcome;

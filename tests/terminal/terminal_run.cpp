@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 
 namespace E2e {
 namespace {
@@ -163,7 +164,8 @@ void TmuxServer::SendKeys(const std::vector<std::string>& keys) {
 void TmuxServer::SendBytes(const std::string& bytes) {
   static const char kHex[] = "0123456789abcdef";
   std::vector<std::string> ascii = {"send-keys", "-t", "0", "-H"};
-  for (unsigned char byte : bytes) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
     if (byte >= 0x80) {
       Tmux({"send-keys", "-t", "0", "-l", bytes});
       return;
@@ -183,7 +185,7 @@ int TmuxServer::Bells() {
 }
 
 ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& options) {
-  output_directory_ = CaseTable::MakeScratchDirectory();
+  output_directory_ = TestSupport::MakeScratchDirectory();
   const std::string& out = output_directory_;
   const std::string script = out + "/run.sh";
   std::string arguments;
@@ -214,7 +216,7 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
       << "tmux did not start";
 }
 
-ProgramRun::~ProgramRun() { CaseTable::RemoveDirectoryTree(output_directory_); }
+ProgramRun::~ProgramRun() { TestSupport::RemoveDirectoryTree(output_directory_); }
 
 bool ProgramRun::WaitForStop() {
   return WaitUntil([this] { return Exists(output_directory_ + "/stopped"); });
