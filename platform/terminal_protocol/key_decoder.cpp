@@ -273,7 +273,7 @@ Decoded DecodeCsi(const uint8_t* bytes, size_t length) {
   // rxvt's Shift forms end in "$", which is otherwise an intermediate byte: ESC [ 1 $ - A is
   // an ordinary sequence that runs on to its final byte, so only the byte after the "$"
   // tells (and when none comes, DecodeTimedOut takes the rxvt form).
-  if (IsRxvtDollarStart(bytes, i, private_marker, digits_only)) {
+  if (i < length && IsRxvtDollarStart(bytes, i, private_marker, digits_only)) {
     if (i + 1 == length) return kNeedMoreBytes;
     if (!IsIntermediateByte(bytes[i + 1])) return RxvtDollarKey(bytes, i);
   }

@@ -130,6 +130,11 @@ TEST(KeyDecoderTest, SequencesAndStringsRunToTheirEnd) {
     EXPECT_EQ(decoded.consumed, c.consumed);
   }
   EXPECT_EQ(DecodeText("\x1b[1$").outcome, KeyDecoder::kNeedMore);
+  // Found by fuzzing: the bytes past the end are never looked at, even where they would
+  // make rxvt's form.
+  const std::string held = "\x1b[1$~";
+  EXPECT_EQ(Decode(reinterpret_cast<const uint8_t*>(held.data()), 3, true).outcome,
+            KeyDecoder::kNeedMore);
   EXPECT_EQ(DecodeText("\x1b[1$-").outcome, KeyDecoder::kNeedMore);
 }
 
