@@ -15,7 +15,6 @@ constexpr uint8_t kLineMask = 0x1F;
 constexpr uint8_t kLastCellLine = 7;
 constexpr uint8_t kDefaultShape = 0;  // DECSCUSR 0 and the Linux console's 0: the default
 
-
 // What the terminal is known to show besides the cells. `known` false: send everything.
 struct Colours {
   bool known;
