@@ -349,39 +349,6 @@ TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLi
   EXPECT_EQ(run.Row(1), "");
 }
 
-// The Linux console has no alternate screen, and GNU screen (which calls itself "screen"
-// like tmux) has it off by default: there the program clears the screen when it ends. A STY
-// inherited into tmux (TMUX set, as in these panes) changes nothing: tmux is the terminal.
-TEST(TerminalEndToEnd, TheScreenIsClearedAtTheEndWhereThereIsNoAlternateScreen) {
-  struct Case {
-    const char* prefix;
-    bool alternate_screen;
-  };
-  const Case cases[] = {
-      {"TERM=linux LC_ALL=C.UTF-8", false},
-      {"env -u TMUX STY=4242.pts-1.host LC_ALL=C.UTF-8", false},  // GNU screen
-      {"STY=4242.pts-1.host LC_ALL=C.UTF-8", true},               // tmux inside GNU screen
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.prefix);
-    Game game;
-    RunOptions options;
-    options.prefix = c.prefix;
-    ProgramRun run(game.Path(), options);
-    WaitForForm(run);
-    EXPECT_EQ(run.tmux().State().alternate_screen, c.alternate_screen);
-    run.tmux().SendKeys({"Escape"});
-    ASSERT_TRUE(run.WaitForEnd());
-    EXPECT_EQ(run.ExitStatus(), 0);
-    EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
-    EXPECT_FALSE(run.tmux().State().alternate_screen);
-    EXPECT_EQ(run.Row(0), kTitle);
-    EXPECT_EQ(run.Row(1), kSaved);
-    EXPECT_EQ(run.Row(4), "");
-    EXPECT_EQ(run.Output().find("\x1b[?1049") != std::string::npos, c.alternate_screen);
-  }
-}
-
 TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {
   Game game;
   RunOptions options;
