@@ -26,16 +26,16 @@ constexpr const char* kSaved = "SaveGame successfully updated, enjoy!";
 
 // The terminal in front of the program, inside the test's tmux pane.
 enum class Front {
-  kTmux,                 // the pane itself
-  kScreen,               // GNU screen as installed: its alternate screen off
-  kScreenAltscreenOn,    // GNU screen with "altscreen on" in its screenrc
-  kTmuxInsideScreen,     // a tmux of its own inside GNU screen: STY is inherited
+  kTmux,               // the pane itself
+  kScreen,             // GNU screen as installed: its alternate screen off
+  kScreenAltscreenOn,  // GNU screen with "altscreen on" in its screenrc
+  kTmuxInsideScreen,   // a tmux of its own inside GNU screen: STY is inherited
 };
 
 struct Way {
   const char* name;
   Front front;
-  const char* prefix;  // before the program on its command line
+  const char* prefix;      // before the program on its command line
   bool shell_screen_back;  // the alternate screen works: the shell's line stays above
 };
 

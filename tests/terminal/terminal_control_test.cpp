@@ -255,7 +255,8 @@ TEST(TerminalControlTest, TheStartUpExchangeTakesTheAnswersAndKeepsTheTypedKeys)
     TerminalReplies::AlternateScreen alternate;
   };
   const Case cases[] = {
-      {"alternate screen works", "q\x1b[7;3R\x1b[7;3R\x1b[?62;22c", TerminalReplies::kAlternateWorks},
+      {"alternate screen works", "q\x1b[7;3R\x1b[7;3R\x1b[?62;22c",
+       TerminalReplies::kAlternateWorks},
       {"alternate screen ignored", "q\x1b[1;1R\x1b[2;2R\x1b[?1;2c",
        TerminalReplies::kAlternateIgnored},
   };

@@ -40,8 +40,8 @@ void NoteCursorShapeChanged();
 // Settings as found; once the program's screen was entered, also the main screen (or a
 // cleared one where the alternate screen is ignored or not known to work), colours reset,
 // cursor visible in the default shape, autowrap on; input not yet read is discarded.
-// Async-signal-safe. Once the break is pending it does not wait for a stalled terminal: the screen's part is dropped and
-// the settings are set without waiting for the output to drain.
+// Async-signal-safe. Once the break is pending it does not wait for a stalled terminal: the
+// screen's part is dropped and the settings are set without waiting for the output to drain.
 void Restore();
 
 // Writes all of `bytes` to the terminal, looping on partial writes and waiting for room on a

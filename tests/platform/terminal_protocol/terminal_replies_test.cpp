@@ -16,8 +16,7 @@ struct Picked {
 Picked Extract(const std::string& text, const TerminalReplies::Replies& so_far = {}) {
   Picked picked{so_far, text};
   size_t length = picked.left.size();
-  TerminalReplies::Extract(reinterpret_cast<uint8_t*>(picked.left.data()), length,
-                           picked.replies);
+  TerminalReplies::Extract(reinterpret_cast<uint8_t*>(picked.left.data()), length, picked.replies);
   picked.left.resize(length);
   return picked;
 }
@@ -81,8 +80,7 @@ TEST(TerminalRepliesTest, AnAnswerSplitAcrossReadsIsCompletedByTheNext) {
   const Picked second = Extract(first.left + ";2R\x1b[?1;2cy", first.replies);
   EXPECT_EQ(second.left, "xy");
   EXPECT_TRUE(second.replies.primary_seen);
-  EXPECT_EQ(TerminalReplies::AlternateScreenOf(second.replies),
-            TerminalReplies::kAlternateIgnored);
+  EXPECT_EQ(TerminalReplies::AlternateScreenOf(second.replies), TerminalReplies::kAlternateIgnored);
 }
 
 // Each cursor question passes through the alternate screen to a place of its own, so that a
