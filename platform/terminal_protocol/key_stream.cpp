@@ -23,6 +23,8 @@ struct State {
   size_t queue_count;
   size_t keys_lost;
   bool break_seen;
+  bool awaiting_replies;
+  TerminalReplies::Replies replies;  // the start-up answers that have come
 };
 
 State g_stream;
@@ -85,6 +87,16 @@ void DecodePending(uint64_t now_ms) {
         return;
       }
       continue;
+    }
+    if (g_stream.awaiting_replies) {
+      const size_t answer_length =
+          TerminalReplies::TakeAnswer(g_stream.pending, g_stream.pending_length, g_stream.replies);
+      if (answer_length > 0) {
+        g_stream.unfinished = false;
+        DropPending(answer_length);
+        g_stream.awaiting_replies = !g_stream.replies.primary_seen;
+        continue;
+      }
     }
     const KeyDecoder::Decoded decoded =
         KeyDecoder::Decode(g_stream.pending, g_stream.pending_length, g_stream.utf8);
@@ -158,6 +170,11 @@ int64_t MsUntilExpiry(uint64_t now_ms) {
 }
 
 void DiscardUnfinished() { ForgetUnfinished(); }
+
+void AwaitReplies(const TerminalReplies::Replies& so_far) {
+  g_stream.replies = so_far;
+  g_stream.awaiting_replies = !so_far.primary_seen;
+}
 
 bool BreakSeen() { return g_stream.break_seen; }
 
