@@ -1,0 +1,96 @@
+// The module's exports: what the loader (page/bmedit.js) calls. Each instance of the module
+// runs the program once; the page starts a fresh instance for the next file.
+#include <stdint.h>
+
+#include "editor/editor.h"
+#include "platform/posix/terminal/cp437.h"
+#include "platform/web/web_display.h"
+#include "platform/web/web_files.h"
+#include "platform/web/web_input.h"
+#include "platform/web/web_keys.h"
+
+namespace {
+
+// Where asyncify keeps the suspended call chain: two words (the next free byte, the end)
+// and then the saved frames.
+constexpr uint32_t kAsyncDataBytes = 16384;
+struct AsyncData {
+  uint32_t next;
+  uint32_t end;
+  uint8_t frames[kAsyncDataBytes];
+};
+AsyncData g_async_data;
+
+uint32_t Address(const void* pointer) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+}  // namespace
+
+extern "C" {
+
+// Sets up the display and the game directory before the run: the display as the PC powers
+// on, the cursor at `row`, `column`; the game directory as WebFiles::Mount takes it.
+__attribute__((export_name("bmedit_prepare"))) void bmedit_prepare(uint32_t userdata,
+                                                                   uint32_t profile, uint32_t size,
+                                                                   double stamp_ms,
+                                                                   uint32_t writable) {
+  WebDisplay::Reset();
+  WebFiles::Mount(static_cast<WebFiles::EntryKind>(userdata),
+                  static_cast<WebFiles::EntryKind>(profile), size, stamp_ms, writable != 0);
+}
+
+__attribute__((export_name("bmedit_place_cursor"))) void bmedit_place_cursor(uint32_t row,
+                                                                             uint32_t column) {
+  WebDisplay::PlaceCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
+}
+
+// The whole program; it ends in host_end.
+__attribute__((export_name("bmedit_run"))) void bmedit_run() { Editor::RunProgram(); }
+
+// The key's BIOS key word, queued for the program; 0 when the PC has none (nothing queued).
+__attribute__((export_name("bmedit_key"))) uint32_t bmedit_key(uint32_t kind, uint32_t value,
+                                                               uint32_t modifiers) {
+  const uint16_t key_word = WebKeys::KeyWordOf(kind, value, modifiers);
+  if (key_word != 0) WebInput::QueueKeyWord(key_word);
+  return key_word;
+}
+
+__attribute__((export_name("bmedit_break"))) void bmedit_break() { WebInput::PressBreak(); }
+
+__attribute__((export_name("bmedit_queued_keys"))) uint32_t bmedit_queued_keys() {
+  return WebInput::QueuedKeys();
+}
+
+// The 4000 bytes the screen shows, the cursor (row, column, start line, end line from the
+// lowest byte) and the border colour.
+__attribute__((export_name("bmedit_display"))) uint32_t bmedit_display() {
+  return Address(WebDisplay::VisibleMemory());
+}
+__attribute__((export_name("bmedit_cursor"))) uint32_t bmedit_cursor() {
+  return WebDisplay::PackedCursor();
+}
+__attribute__((export_name("bmedit_border"))) uint32_t bmedit_border() {
+  return WebDisplay::Border();
+}
+
+// The Unicode code point of the glyph of code page 437 character `code`.
+__attribute__((export_name("bmedit_glyph"))) uint32_t bmedit_glyph(uint32_t code) {
+  return Cp437::ToUnicode(static_cast<uint8_t>(code));
+}
+
+__attribute__((export_name("bmedit_profile_buffer"))) uint32_t bmedit_profile_buffer() {
+  return Address(WebFiles::ProfileBuffer());
+}
+__attribute__((export_name("bmedit_profile_capacity"))) uint32_t bmedit_profile_capacity() {
+  return WebFiles::kProfileCapacity;
+}
+
+// Empties the record of suspended frames for the next unwind; its address.
+__attribute__((export_name("bmedit_async_data"))) uint32_t bmedit_async_data() {
+  g_async_data.next = Address(g_async_data.frames);
+  g_async_data.end = Address(g_async_data.frames + kAsyncDataBytes);
+  return Address(&g_async_data);
+}
+
+}  // extern "C"
