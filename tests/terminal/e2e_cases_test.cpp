@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/terminal/cp437.h"
+#include "platform/terminal_protocol/cp437.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 #include "tests/terminal/terminal_run.h"

@@ -5,10 +5,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/terminal/key_stream.h"
 #include "platform/posix/terminal/terminal_control.h"
 #include "platform/posix/terminal/terminal_session.h"
 #include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal_protocol/key_stream.h"
 
 namespace KeyInput {
 namespace {

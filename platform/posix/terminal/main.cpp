@@ -9,12 +9,12 @@
 
 #include "editor/editor.h"
 #include "platform/posix/terminal/key_input.h"
-#include "platform/posix/terminal/key_stream.h"
 #include "platform/posix/terminal/pc_display.h"
 #include "platform/posix/terminal/speaker.h"
 #include "platform/posix/terminal/terminal_control.h"
 #include "platform/posix/terminal/terminal_session.h"
 #include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal_protocol/key_stream.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The keyboard BIOS, the break key, the speaker and the delay on the terminal.
 #include "platform/platform.h"
 #include "platform/posix/terminal/key_input.h"
-#include "platform/posix/terminal/key_stream.h"
 #include "platform/posix/terminal/speaker.h"
 #include "platform/posix/terminal/terminal_session.h"
+#include "platform/terminal_protocol/key_stream.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/posix/terminal/cp437.h"
-#include "platform/posix/terminal/output_buffer.h"
 #include "platform/posix/terminal/pc_display.h"
 #include "platform/posix/terminal/terminal_control.h"
 #include "platform/posix/terminal/terminal_session.h"
+#include "platform/terminal_protocol/cp437.h"
+#include "platform/terminal_protocol/output_buffer.h"
 
 namespace {
 

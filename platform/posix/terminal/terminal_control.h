@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/posix/terminal/screen_writer.h"
+#include "platform/terminal_protocol/screen_writer.h"
 
 namespace TerminalControl {
 

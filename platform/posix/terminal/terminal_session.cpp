@@ -1,10 +1,10 @@
 #include "platform/posix/terminal/terminal_session.h"
 
-#include "platform/posix/terminal/key_stream.h"
-#include "platform/posix/terminal/output_buffer.h"
 #include "platform/posix/terminal/pc_display.h"
-#include "platform/posix/terminal/screen_writer.h"
 #include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal_protocol/key_stream.h"
+#include "platform/terminal_protocol/output_buffer.h"
+#include "platform/terminal_protocol/screen_writer.h"
 
 namespace TerminalSession {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/screen_writer.h"
+#include "platform/terminal_protocol/screen_writer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/terminal/cp437.h"
+#include "platform/terminal_protocol/cp437.h"
 
 namespace {
 

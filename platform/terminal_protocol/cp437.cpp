@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/cp437.h"
+#include "platform/terminal_protocol/cp437.h"
 
 #include <stddef.h>
 

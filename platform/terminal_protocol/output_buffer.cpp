@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/output_buffer.h"
+#include "platform/terminal_protocol/output_buffer.h"
 
 #include <string.h>
 

@@ -2,11 +2,20 @@
 //
 // Pure: it remembers what it has made the terminal show and appends to an OutputBuffer
 // the control sequences and text that bring the terminal to a new image and cursor.
+//
+// What it sends:
+// - CUP, CUF, ED and SGR: ECMA-48, 8.3,
+//   https://ecma-international.org/publications-and-standards/standards/ecma-48/
+// - SGR 90-97 (bright colours), the cursor's visibility (DECTCEM, ESC [ ? 25 h/l) and shape
+//   (DECSCUSR): xterm, https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
+// - the Linux console's cursor shapes (ESC [ ? n c) and colours:
+//   https://www.kernel.org/doc/html/latest/admin-guide/vga-softcursor.html and
+//   https://man7.org/linux/man-pages/man4/console_codes.4.html
 #pragma once
 
 #include <stdint.h>
 
-#include "platform/posix/terminal/output_buffer.h"
+#include "platform/terminal_protocol/output_buffer.h"
 
 namespace ScreenWriter {
 

@@ -1,10 +1,10 @@
-#include "platform/posix/terminal/key_decoder.h"
+#include "platform/terminal_protocol/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/terminal/key_cases.h"
+#include "tests/platform/terminal_protocol/key_cases.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/posix/terminal/key_stream.h"
+#include "platform/terminal_protocol/key_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/terminal/key_cases.h"
+#include "tests/platform/terminal_protocol/key_cases.h"
 
 namespace {
 

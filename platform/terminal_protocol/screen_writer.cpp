@@ -1,8 +1,8 @@
-#include "platform/posix/terminal/screen_writer.h"
+#include "platform/terminal_protocol/screen_writer.h"
 
 #include <string.h>
 
-#include "platform/posix/terminal/cp437.h"
+#include "platform/terminal_protocol/cp437.h"
 
 namespace ScreenWriter {
 namespace {

@@ -2,6 +2,14 @@
 //
 // Pure: it looks at the bytes it is given and nothing else. The caller owns the clock and
 // decides what a pending Esc or an unfinished sequence becomes when no more bytes come.
+//
+// The sequences it knows:
+// - their form (parameter, intermediate and final bytes; control strings): ECMA-48,
+//   sections 5.4 and 5.6,
+//   https://ecma-international.org/publications-and-standards/standards/ecma-48/
+// - the keys and their modifier parameter: xterm's "PC-Style Function Keys" and "VT220-Style
+//   Function Keys", https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
+// - rxvt's forms: "Key Codes" in https://manpages.debian.org/rxvt-unicode/urxvt.7.en.html
 #pragma once
 
 #include <stddef.h>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/posix/terminal/key_decoder.h"
+#include "platform/terminal_protocol/key_decoder.h"
 
 namespace KeyCases {
 

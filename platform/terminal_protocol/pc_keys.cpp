@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/pc_keys.h"
+#include "platform/terminal_protocol/pc_keys.h"
 
 #include <stddef.h>
 
@@ -87,7 +87,7 @@ uint16_t AltKeyWord(uint16_t key_word) {
     return static_cast<uint16_t>((scan + kAltDigitRowOffset) << 8);
   }
   if (scan == kScanTab) return ExtendedKeyWord(kBackTab, kAlt);
-  if (scan == kScanSpace) return 0x3920;  // Alt-Space keeps its character
+  if (scan == kScanSpace) return kSpace;  // Alt-Space keeps its character
   // Esc, Backspace, Enter, the letters and the punctuation keys: the scan code alone.
   if (scan <= kLastMainBlockScan) return static_cast<uint16_t>(scan << 8);
   return 0;

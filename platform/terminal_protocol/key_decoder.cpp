@@ -1,7 +1,7 @@
-#include "platform/posix/terminal/key_decoder.h"
+#include "platform/terminal_protocol/key_decoder.h"
 
-#include "platform/posix/terminal/cp437.h"
-#include "platform/posix/terminal/pc_keys.h"
+#include "platform/terminal_protocol/cp437.h"
+#include "platform/terminal_protocol/pc_keys.h"
 
 namespace KeyDecoder {
 namespace {
@@ -59,6 +59,7 @@ constexpr Final Word(uint16_t word) {
 }
 
 // CSI finals: xterm (ESC [ A), vt220 (ESC [ 2 ~), rxvt (ESC [ 2 ^, ESC [ 2 $, ESC [ a).
+// https://invisible-island.net/xterm/ctlseqs/ctlseqs.html#h2-PC-Style-Function-Keys
 constexpr FinalRow kCsiRows[] = {
     {'A', Ext(PcKeys::kUp)},
     {'B', Ext(PcKeys::kDown)},
@@ -83,6 +84,7 @@ constexpr FinalRow kCsiRows[] = {
 
 // SS3 finals: cursor keys in application mode, F1-F4, the keypad in application mode
 // (as the PC's keypad keys), rxvt's Ctrl-arrows.
+// https://invisible-island.net/xterm/ctlseqs/ctlseqs.html#h3-The-Alternate-Keypad
 constexpr FinalRow kSs3Rows[] = {
     {'A', Ext(PcKeys::kUp)},
     {'B', Ext(PcKeys::kDown)},
@@ -100,24 +102,24 @@ constexpr FinalRow kSs3Rows[] = {
     {'d', ExtWith(PcKeys::kLeft, PcKeys::kCtrl)},
     {'M', Word(PcKeys::kEnter)},
     {'I', Word(PcKeys::kTab)},
-    {' ', Word(0x3920)},
-    {'X', Word(0x0D3D)},  // =
-    {'j', Word(0x372A)},  // *
-    {'k', Word(0x4E2B)},  // +
-    {'l', Word(0x332C)},  // ,
-    {'m', Word(0x4A2D)},  // -
-    {'n', Word(0x532E)},  // .
-    {'o', Word(0x352F)},  // /
-    {'p', Word(0x5230)},  // 0
-    {'q', Word(0x4F31)},  // 1
-    {'r', Word(0x5032)},  // 2
-    {'s', Word(0x5133)},  // 3
-    {'t', Word(0x4B34)},  // 4
-    {'u', Word(0x4C35)},  // 5
-    {'v', Word(0x4D36)},  // 6
-    {'w', Word(0x4737)},  // 7
-    {'x', Word(0x4838)},  // 8
-    {'y', Word(0x4939)},  // 9
+    {' ', Word(PcKeys::kSpace)},
+    {'X', Word(0x0D3D)},  // = (the PC's keypad has none: the main block's)
+    {'j', Word(PcKeys::kKeypadStar)},
+    {'k', Word(PcKeys::kKeypadPlus)},
+    {'l', Word(0x332C)},  // , (likewise)
+    {'m', Word(PcKeys::kKeypadMinus)},
+    {'n', Word(PcKeys::kKeypadPoint)},
+    {'o', Word(PcKeys::kKeypadSlash)},
+    {'p', Word(PcKeys::kKeypadDigits[0])},
+    {'q', Word(PcKeys::kKeypadDigits[1])},
+    {'r', Word(PcKeys::kKeypadDigits[2])},
+    {'s', Word(PcKeys::kKeypadDigits[3])},
+    {'t', Word(PcKeys::kKeypadDigits[4])},
+    {'u', Word(PcKeys::kKeypadDigits[5])},
+    {'v', Word(PcKeys::kKeypadDigits[6])},
+    {'w', Word(PcKeys::kKeypadDigits[7])},
+    {'x', Word(PcKeys::kKeypadDigits[8])},
+    {'y', Word(PcKeys::kKeypadDigits[9])},
 };
 
 constexpr size_t kFinalCount = kLastFinal - kFirstFinal + 1;
@@ -236,8 +238,9 @@ bool IsParameterByte(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool IsIntermediateByte(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsCsiFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= kLastFinal; }
 
-// ESC [ ... : parameters, intermediates, one final byte. A byte that cannot be part of the
-// sequence ends it unfinished: the bytes before it are dropped and it is decoded afresh.
+// ESC [ ... : parameters, intermediates, one final byte (ECMA-48, 5.4). A byte that cannot be
+// part of the sequence ends it unfinished: the bytes before it are dropped and it is decoded
+// afresh.
 Decoded DecodeCsi(const uint8_t* bytes, size_t length) {
   size_t i = 2;
   if (i == length) return kNeedMoreBytes;
@@ -282,8 +285,9 @@ Decoded DecodeSs3(const uint8_t* bytes, size_t length) {
                     i + 1, true);
 }
 
-// OSC and DCS strings, ended by ST (ESC \) or BEL; CAN and SUB cancel them. (ESC X, ESC ^
-// and ESC _ would start the rarer strings, but are Alt-Shift-X, Alt-^ and Alt-_ as typed.)
+// OSC and DCS strings (ECMA-48, 5.6), ended by ST (ESC \) or, as xterm allows, BEL; CAN and
+// SUB cancel them. (ESC X, ESC ^ and ESC _ would start the rarer strings, but are Alt-Shift-X,
+// Alt-^ and Alt-_ as typed.)
 Decoded DecodeString(const uint8_t* bytes, size_t length) {
   for (size_t i = 2; i < length; ++i) {
     const uint8_t byte = bytes[i];

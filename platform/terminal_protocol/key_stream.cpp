@@ -1,9 +1,9 @@
-#include "platform/posix/terminal/key_stream.h"
+#include "platform/terminal_protocol/key_stream.h"
 
 #include <string.h>
 
-#include "platform/posix/terminal/key_decoder.h"
-#include "platform/posix/terminal/pc_keys.h"
+#include "platform/terminal_protocol/key_decoder.h"
+#include "platform/terminal_protocol/pc_keys.h"
 
 namespace KeyStream {
 namespace {

@@ -1,0 +1,14 @@
+# Fails, naming them, when the objects of ARCHIVE refer to any symbol they do not define.
+# Run as: cmake -DNM=<nm> -DARCHIVE=<library> -P undefined_symbols.cmake
+execute_process(COMMAND ${NM} --undefined-only --portability ${ARCHIVE}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} could not read ${ARCHIVE}")
+endif()
+# In the portable format each undefined symbol is a line "name U"; members head their lines.
+string(REGEX MATCHALL "[^\n]+ U[^\n]*" undefined "${listing}")
+if(undefined)
+  list(JOIN undefined "\n  " names)
+  message(FATAL_ERROR "${ARCHIVE} needs symbols from elsewhere:\n  ${names}")
+endif()
+message(STATUS "${ARCHIVE} defines everything it uses")
