@@ -1,7 +1,7 @@
 #include "platform/web/web_keys.h"
 
-#include "platform/posix/terminal/cp437.h"
-#include "platform/posix/terminal/pc_keys.h"
+#include "platform/terminal_protocol/cp437.h"
+#include "platform/terminal_protocol/pc_keys.h"
 
 namespace WebKeys {
 namespace {

@@ -3,7 +3,7 @@
 #include <stdint.h>
 
 #include "editor/editor.h"
-#include "platform/posix/terminal/cp437.h"
+#include "platform/terminal_protocol/cp437.h"
 #include "platform/web/web_display.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_input.h"
