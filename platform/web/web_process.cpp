@@ -36,7 +36,6 @@ uint8_t* AllocateScreenImage() {
 }
 
 void EndProgram(uint8_t status) {
-  host_tone(0);
   host_present();
   host_end(status, g_output, g_output_length);
   // The page never resumes the program after its end.

@@ -121,15 +121,16 @@
 
   // ---- A run -------------------------------------------------------------------------------
 
-  // source: { name, bytes, lastModified, userdata, profile, writable, handle,
-  //           screen (rows of text, the DOS screen), cursor ([row, column]) }
+  // source: { name, bytes, lastModified, userdata, profile, writable, handle }. The run
+  // starts on the blank screen of a PC just switched on, or on bmedit.startingScreen:
+  // { rows (text, code page 437, from row 0), cursor ([row, column]) }.
   async function Start(source) {
     await moduleReady;
     StopTone();
     const state = {
       source, exports: null, pending: null, resumeValue: 0, keyWaiter: null, ended: false,
       exitStatus: 0, output: new Uint8Array(0), written: null, writeError: 0, clockMs: 0,
-      tones: [], keysTaken: [], idleWaiters: [], audio: null,
+      tones: [], keysTaken: [], audio: null,
     };
     const instance = await WebAssembly.instantiate(compiled, { env: hostImports(state) });
     state.exports = instance.exports;
@@ -141,15 +142,16 @@
     Bytes(state, exports.bmedit_profile_buffer(), bytes.length).set(bytes);
     exports.bmedit_prepare(source.userdata, source.profile, bytes.length,
       source.lastModified || 0, source.writable ? 1 : 0);
-    if (source.screen) {
+    const start = window.bmedit.startingScreen;
+    if (start && start.rows) {
       const memory = Bytes(state, exports.bmedit_display(), SCREEN_BYTES);
-      source.screen.forEach((text, row) => {
+      start.rows.forEach((text, row) => {
         for (let column = 0; column < COLUMNS && column < text.length; ++column) {
           memory[(row * COLUMNS + column) * 2] = text.charCodeAt(column) & 0xFF;
         }
       });
     }
-    if (source.cursor) exports.bmedit_place_cursor(source.cursor[0], source.cursor[1]);
+    if (start && start.cursor) exports.bmedit_place_cursor(start.cursor[0], start.cursor[1]);
     run = state;
     ShowRunning();
     Draw(true);
@@ -171,9 +173,11 @@
     return state.ended || (state.keyWaiter !== null && state.exports.bmedit_queued_keys() === 0);
   }
 
+  const idleWaiters = [];
+
   function NotifyIdle(state) {
-    if (!Idle(state)) return;
-    const waiters = state.idleWaiters.splice(0);
+    if (!state || state !== run || !Idle(state)) return;
+    const waiters = idleWaiters.splice(0);
     if (waiters.length > 0) Draw(false);
     waiters.forEach((resolve) => resolve());
   }
@@ -681,14 +685,13 @@
     openFile: OpenFile,
     openHandle: OpenHandle,
     makeZip: MakeZip,
-    // Resolves when the program waits for a key with none queued, or has ended; the canvas
-    // is drawn by then.
+    startingScreen: null,
+    // Resolves when a run has started and its program waits for a key with none queued, or
+    // has ended; the canvas is drawn by then.
     whenIdle() {
-      const state = run;
-      if (!state) return Promise.resolve();
       return new Promise((resolve) => {
-        state.idleWaiters.push(resolve);
-        NotifyIdle(state);
+        idleWaiters.push(resolve);
+        NotifyIdle(run);
       });
     },
     // The display memory, the canvas's cells and cursor, and the run's outcome so far.
