@@ -2,25 +2,15 @@
 // that hands each setting to the numeric field until the user saves or aborts.
 #include "datafile/data_file.h"
 #include "editor/editor.h"
+#include "editor/fixed_text.h"
 #include "editor/save_record.h"
 #include "editor/settings_form.h"
+#include "editor/settings_table.h"
 #include "numfield/num_field.h"
 #include "textscreen/text_screen.h"
 
 namespace Editor {
 namespace {
-
-// A text kept in the program image as a pointer and length, copied into a ShortText to draw.
-struct FixedText {
-  const char* chars;
-  uint8_t length;
-};
-
-template <size_t N>
-constexpr FixedText Fixed(const char (&literal)[N]) {
-  static_assert(N >= 1 && N - 1 <= 255, "a text holds at most 255 characters");
-  return FixedText{literal, static_cast<uint8_t>(N - 1)};
-}
 
 ShortText ToShortText(FixedText fixed) {
   ShortText text;
@@ -29,30 +19,8 @@ ShortText ToShortText(FixedText fixed) {
   return text;
 }
 
-// One row of the form. The "Game Max" figures in the labels are text only; the limits that
-// the field enforces are `lower` and `upper`.
-struct SettingField {
-  FixedText label;  // drawn at column 0
-  uint8_t row;
-  uint8_t value_column;
-  uint8_t width;
-  int32_t lower;
-  int32_t upper;
-};
-
-constexpr SettingField kSettingFields[kSettingCount] = {
-    {Fixed("Mission   :"), 4, 12, 2, 2, 19},
-    {Fixed("Nukes     :"), 5, 12, 2, 0, 21},
-    {Fixed("Shield Level (Game Max  4) :"), 9, 29, 3, 0, 255},
-    {Fixed("Gun Power Up (Game Max 19) :"), 10, 29, 3, 0, 255},
-    {Fixed("Speed Up     (Game Max 19) :"), 11, 29, 3, 0, 255},
-    {Fixed("Rapid Fire   (Game Max 19) :"), 12, 29, 3, 0, 255},
-    {Fixed("Spread Shot  (Game Max  4) :"), 13, 29, 3, 0, 255},
-    {Fixed("Mega Laser Parts           :"), 14, 29, 1, 0, 3},
-};
-
 constexpr bool LabelsEndBeforeTheirValues() {
-  for (const SettingField& field : kSettingFields) {
+  for (const SettingRow& field : kSettings) {
     if (field.label.length >= field.value_column) return false;
     if (unsigned{field.value_column} + field.width > TextScreen::kColumns) return false;
   }
@@ -142,7 +110,7 @@ void DrawHelpPanel() {
 void DrawForm(const SettingValues& settings) {
   const CellAttr value_attr = TextScreen::MakeAttr(kValueForeground, kValueBackground);
   for (uint8_t i = 0; i < kSettingCount; ++i) {
-    const SettingField& field = kSettingFields[i];
+    const SettingRow& field = kSettings[i];
     TextScreen::WriteText(MainBuffer, ToShortText(field.label), 0, field.row, kLabelAttr, false);
     TextScreen::WriteNumber(MainBuffer, settings.values[i], field.value_column, field.row,
                             value_attr);
@@ -168,7 +136,7 @@ bool RunEditLoop(SettingValues& settings) {
     if (exit_code == NumField::kSaveQuit) return true;
     if (exit_code == NumField::kAbort) return false;
     index = NextFieldIndex(index, exit_code);
-    const SettingField& field = kSettingFields[index - 1];
+    const SettingRow& field = kSettings[index - 1];
     ShowLimits(static_cast<uint8_t>(field.lower), static_cast<uint8_t>(field.upper));
     NumField::EditNumber(settings.values[index - 1], field.width, field.value_column, field.row,
                          kValueForeground, kValueBackground, kValueFill, exit_code, field.lower,

@@ -5,54 +5,48 @@
 namespace Editor {
 namespace {
 
-// SettingValues indices, in the order of the form.
-enum Setting : uint8_t {
-  kMission,
-  kNukes,
-  kShieldLevel,
-  kGunPowerUp,
-  kSpeedUp,
-  kRapidFire,
-  kSpreadShot,
-  kMegaLaserParts,
-  kForced = 0xFF,  // a byte with no setting behind it
-};
-static_assert(kMegaLaserParts + 1 == kSettingCount, "one index per setting");
-
-// One byte of the record that the editor touches.
-struct RecordByte {
+// A byte that every save sets to a fixed value, whatever it held; no setting stands behind it
+// and it is never read.
+struct ForcedByte {
   int32_t offset;
-  uint8_t setting;  // the SettingValues index, or kForced
-  uint8_t value;    // a setting's bias (the shown value is byte + bias); a forced byte's value
+  uint8_t value;
 };
 
-// In the order of the writes on save; the bytes with a setting, in this order, are also the
-// reads on load. Every other byte of the file is never touched.
-constexpr RecordByte kRecord[] = {
-    {29, kMission, 1},         // 0x1D, Mission is stored counting from 0 and shown from 1
-    {31, kForced, 18},         // 0x1F
-    {41, kNukes, 0},           // 0x29
-    {43, kShieldLevel, 0},     // 0x2B
-    {45, kGunPowerUp, 0},      // 0x2D
-    {47, kSpeedUp, 0},         // 0x2F
-    {49, kRapidFire, 0},       // 0x31
-    {51, kSpreadShot, 0},      // 0x33
-    {53, kForced, 0},          // 0x35
-    {55, kForced, 0},          // 0x37
-    {57, kForced, 0},          // 0x39
-    {59, kForced, 0},          // 0x3B
-    {61, kForced, 0},          // 0x3D
-    {63, kForced, 0},          // 0x3F
-    {65, kMegaLaserParts, 0},  // 0x41
+constexpr ForcedByte kForcedBytes[] = {
+    {31, 18},  // 0x1F
+    {53, 0},   // 0x35
+    {55, 0},   // 0x37
+    {57, 0},   // 0x39
+    {59, 0},   // 0x3B
+    {61, 0},   // 0x3D
+    {63, 0},   // 0x3F
 };
-static_assert(sizeof kRecord / sizeof kRecord[0] == 15, "the save writes fifteen bytes");
+constexpr uint8_t kForcedCount = sizeof kForcedBytes / sizeof kForcedBytes[0];
+static_assert(kSettingCount + kForcedCount == 15, "the save writes fifteen bytes");
+
+// A save writes the settings' bytes and the forced bytes together in the order of the file;
+// both tables keep that order, and no byte is in both. Every other byte is never touched.
+constexpr bool RecordBytesAscend() {
+  for (uint8_t i = 1; i < kSettingCount; ++i) {
+    if (kSettings[i - 1].offset >= kSettings[i].offset) return false;
+  }
+  for (uint8_t i = 1; i < kForcedCount; ++i) {
+    if (kForcedBytes[i - 1].offset >= kForcedBytes[i].offset) return false;
+  }
+  for (const SettingRow& setting : kSettings) {
+    for (const ForcedByte& forced : kForcedBytes) {
+      if (setting.offset == forced.offset) return false;
+    }
+  }
+  return true;
+}
+static_assert(RecordBytesAscend(), "a record byte is out of order or appears twice");
 
 }  // namespace
 
 void LoadSettings(SettingValues& settings) {
-  for (const RecordByte& entry : kRecord) {
-    if (entry.setting == kForced) continue;
-    settings.values[entry.setting] = DataFile::ReadByteAt(entry.offset) + int32_t{entry.value};
+  for (uint8_t i = 0; i < kSettingCount; ++i) {
+    settings.values[i] = DataFile::ReadByteAt(kSettings[i].offset) + int32_t{kSettings[i].bias};
   }
 }
 
@@ -61,11 +55,19 @@ void StoreSettings(const SettingValues& settings) {
   for (uint8_t i = 0; i < kSettingCount; ++i) {
     low_bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(settings.values[i]) & 0xFF);
   }
-  for (const RecordByte& entry : kRecord) {
-    const uint8_t byte = entry.setting == kForced
-                             ? entry.value
-                             : static_cast<uint8_t>(low_bytes[entry.setting] - entry.value);
-    DataFile::WriteByteAt(entry.offset, byte);
+  // The two ascending tables merged: the next byte is whichever of their next bytes comes first.
+  uint8_t setting = 0;
+  uint8_t forced = 0;
+  while (setting < kSettingCount || forced < kForcedCount) {
+    if (forced == kForcedCount ||
+        (setting < kSettingCount && kSettings[setting].offset < kForcedBytes[forced].offset)) {
+      const SettingRow& row = kSettings[setting];
+      DataFile::WriteByteAt(row.offset, static_cast<uint8_t>(low_bytes[setting] - row.bias));
+      ++setting;
+    } else {
+      DataFile::WriteByteAt(kForcedBytes[forced].offset, kForcedBytes[forced].value);
+      ++forced;
+    }
   }
 }
 

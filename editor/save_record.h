@@ -3,12 +3,12 @@
 
 #include <stdint.h>
 
+#include "editor/settings_table.h"
+
 namespace Editor {
 
-constexpr uint8_t kSettingCount = 8;
-
-// Mission, Nukes, Shield Level, Gun Power Up, Speed Up, Rapid Fire, Spread Shot,
-// Mega Laser Parts, in the order of the form.
+// One value per row of kSettings, in its order: Mission, Nukes, Shield Level, Gun Power Up,
+// Speed Up, Rapid Fire, Spread Shot, Mega Laser Parts.
 struct SettingValues {
   int32_t values[kSettingCount];
 };

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# Compiles every core source as 16-bit freestanding code, so that nothing hosted creeps into
-# the core, and checks that no core object needs a global constructor.
+# Compiles every core source as 16-bit freestanding code, as BMEDIT.COM's build does, so that
+# nothing hosted creeps into the core, and checks that no core object needs a global
+# constructor. The rooms and the flags come from the configured build directory (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${1:-build}
+[ -f "$build/bmedit-lists.sh" ] || { echo "no $build/bmedit-lists.sh: configure first" >&2; exit 1; }
+# shellcheck source=/dev/null
+source "$build/bmedit-lists.sh"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
-for source in $(git ls-files 'common/*.cpp' 'textscreen/*.cpp' 'console/*.cpp' \
-                              'datafile/*.cpp' 'numfield/*.cpp' 'editor/*.cpp'); do
-  object="$out/$(echo "$source" | tr / _).o"
-  if ! g++ -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
-       -nostdlib -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror -I. -c "$source" \
-       -o "$object"; then
-    status=1
-    continue
-  fi
-  if objdump -h "$object" | grep -qE '\.(init_array|ctors)'; then
-    echo "$source: needs a global constructor" >&2
-    status=1
-  fi
+for room in "${core_rooms[@]}"; do
+  for source in $(git ls-files "$room/*.cpp"); do
+    object="$out/$(echo "$source" | tr / _).o"
+    if ! g++ "${dos_cxx_flags[@]}" -c "$source" -o "$object"; then
+      status=1
+      continue
+    fi
+    if objdump -h "$object" | grep -qE '\.(init_array|ctors)'; then
+      echo "$source: needs a global constructor" >&2
+      status=1
+    fi
+  done
 done
 [ $status -eq 0 ] && echo "Core compiles freestanding for 16-bit x86."
 exit $status

@@ -5,12 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash tools/install-deps.sh
-cmake --preset release
+bash tools/install-deps.sh build
+# Only the program: the tests' packages are not installed here. A build directory that was
+# configured before (by the test command, say) keeps its own choice.
+if [ -f build/CMakeCache.txt ]; then
+  cmake --preset release
+else
+  cmake --preset release -DBMEDIT_TESTS=OFF
+fi
 cmake --build --preset release --target bmedit -j "$(nproc 2>/dev/null || echo 2)"
 
 game=$(mktemp -d "${TMPDIR:-/tmp}/bmedit-demo-XXXXXX")
 cp -R examples/demo-game/. "$game"
 echo "Editing a copy of the demo game: $game/userdata/USERS.DAT"
-cd "$game"
-exec "$root/build/bmedit"
+exec "$root/build/bmedit" "$game"

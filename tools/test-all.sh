@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# Builds bmedit and runs every test: the release build, the same suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the freestanding check of the core, and the
-# format and clang-tidy checks.
+# Builds bmedit and runs every test: the release build (g++), the same suites built with clang++
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the freestanding check of the core, and
+# the format and clang-tidy checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
 bash tools/install-deps.sh
 
-cmake --preset release
+cmake --preset release -DBMEDIT_TESTS=ON
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
-cmake --preset sanitize
+cmake --preset sanitize -DBMEDIT_TESTS=ON
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
-bash tools/check-freestanding.sh
+bash tools/check-freestanding.sh build
 bash tools/check-format.sh
 bash tools/check-tidy.sh build
 echo "All tests passed."

@@ -23,7 +23,7 @@ void PrepareDosScreen(uint8_t cursor_column, uint8_t cursor_row) {
   for (int y = 0; y < 25; ++y) {
     const std::string text = DosRow(y);
     for (int x = 0; x < 80; ++x) {
-      memory[2 * (80 * y + x)] = static_cast<uint8_t>(text[x]);
+      memory[2 * (80 * y + x)] = static_cast<uint8_t>(text[static_cast<size_t>(x)]);
       memory[2 * (80 * y + x) + 1] = static_cast<uint8_t>(0x10 + y);
     }
   }

@@ -35,6 +35,7 @@
 #include "tests/dos/driver_protocol.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 #include "tests/support/sim_case.h"
 
 namespace {
@@ -164,7 +165,7 @@ struct SimulatedEnd {
 SimulatedEnd RunOnTheSimulatedPc(const DosCase& dos_case) {
   const Case& game_case = dos_case.game_case;
   SimulatedEnd end;
-  const std::string game_directory = CaseTable::MakeScratchDirectory();
+  const std::string game_directory = TestSupport::MakeScratchDirectory();
   if (game_directory.empty() || !CaseTable::BuildGameDirectory(game_case, game_directory).empty()) {
     ADD_FAILURE() << "cannot prepare the simulated PC's game directory";
     return end;
@@ -180,7 +181,7 @@ SimulatedEnd RunOnTheSimulatedPc(const DosCase& dos_case) {
   end.exit_status = machine.exit_status;
   end.standard_output.assign(machine.stdout_text, machine.stdout_length);
   end.profile_readable = CaseTable::ReadProfile(game_directory, end.profile);
-  CaseTable::RemoveDirectoryTree(game_directory);
+  TestSupport::RemoveDirectoryTree(game_directory);
   return end;
 }
 

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/game_dir.h"
+
 namespace {
 
 constexpr const char* kSharedCaseFile = BMEDIT_SOURCE_DIR "/tests/cases/program_cases.txt";
@@ -215,7 +217,7 @@ std::string RunDosBox(const std::string& scratch, int seconds) {
 DosSession PrepareAndRun() {
   DosSession session;
   session.cases = LoadedCases().cases;
-  const std::string scratch = CaseTable::MakeScratchDirectory();
+  const std::string scratch = TestSupport::MakeScratchDirectory();
   session.scratch = scratch;
   if (scratch.empty()) {
     session.error = "no scratch directory";
@@ -266,7 +268,7 @@ struct ScratchKeeper {
   ~ScratchKeeper() {
     if (directory.empty()) return;
     if (std::getenv("BMEDIT_KEEP_DOSBOX_FILES") != nullptr) return;
-    CaseTable::RemoveDirectoryTree(directory);
+    TestSupport::RemoveDirectoryTree(directory);
   }
 };
 

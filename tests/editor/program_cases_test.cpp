@@ -13,6 +13,7 @@
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 #include "tests/support/sim_case.h"
 
 namespace {
@@ -93,7 +94,7 @@ void RunCheckpoint(const Case& game_case, const Checkpoint& checkpoint) {
   SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) + ": " +
                (checkpoint.moment == Moment::kEnded ? "ended" : "waiting") + " after " +
                std::to_string(checkpoint.key_count) + " keys");
-  const std::string game_directory = CaseTable::MakeScratchDirectory();
+  const std::string game_directory = TestSupport::MakeScratchDirectory();
   ASSERT_FALSE(game_directory.empty()) << "no scratch directory";
   const std::string built = CaseTable::BuildGameDirectory(game_case, game_directory);
   ASSERT_EQ(built, "");
@@ -111,7 +112,7 @@ void RunCheckpoint(const Case& game_case, const Checkpoint& checkpoint) {
     EXPECT_TRUE(machine.ended) << "the program did not end; it waits for a key";
   }
   for (const Check& check : checkpoint.checks) RunCheck(game_case, check, game_directory);
-  CaseTable::RemoveDirectoryTree(game_directory);
+  TestSupport::RemoveDirectoryTree(game_directory);
 }
 
 class ProgramCase : public testing::TestWithParam<size_t> {};
@@ -178,6 +179,30 @@ TEST(CaseTableReader, ReadsSetUpScriptAndCheckpoints) {
   EXPECT_EQ(CaseTable::ExpectedBytes(one, one.checkpoints[1].checks[1]),
             (std::vector<uint8_t>{0, 0, 0xAB, 3}));
   EXPECT_EQ(result.cases[1].profile.kind, CaseTable::ProfileKind::kDirectory);
+}
+
+TEST(CaseTableReader, StartsACaseFromANamedProfileFileWithTheCasesOptionsAndPokesAfterIts) {
+  const CaseTable::LoadResult named = CaseTable::ParseCases(
+      "case a\nprofile from usual size=96 readonly\npoke 29=00\nended\n", "f");
+  const CaseTable::LoadResult spelt_out = CaseTable::ParseCases(
+      "case a\nprofile file size=96 fill=ramp readonly\n"
+      "poke 29=04 41=03 43=01 45=0A 47=05 49=13 51=02 65=01\npoke 29=00\nended\n",
+      "f");
+  ASSERT_EQ(named.error, "");
+  ASSERT_EQ(spelt_out.error, "");
+  EXPECT_EQ(named.cases[0].profile.bytes, spelt_out.cases[0].profile.bytes);
+  EXPECT_TRUE(named.cases[0].profile.read_only);
+
+  CaseTable::Profile usual;
+  ASSERT_EQ(CaseTable::LoadNamedProfile("usual", usual), "");
+  EXPECT_EQ(usual.bytes.size(), 70u);
+  EXPECT_FALSE(usual.read_only);
+
+  EXPECT_EQ(
+      CaseTable::ParseCases("case a\nprofile from no-such\nended\n", "f").error,
+      std::string("f:2: no profile file ") + CaseTable::kProfileDirectory + "/no-such.profile");
+  EXPECT_EQ(CaseTable::ParseCases("case a\nprofile from usual fill=zz\nended\n", "f").error,
+            std::string(CaseTable::kProfileDirectory) + "/usual.profile:4: fill=<hh> or fill=ramp");
 }
 
 TEST(CaseTableReader, NamesTheLineOfTheFirstMistake) {

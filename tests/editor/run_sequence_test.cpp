@@ -28,7 +28,7 @@ class RunSequenceTest : public ::testing::Test {
   void SetUp() override {
     game_.Enter();
     SimPc::PowerOn();
-    for (int y = 0; y < 5; ++y) {
+    for (size_t y = 0; y < 5; ++y) {
       const std::string text = "C:\\GAME>line " + std::to_string(y);
       for (size_t x = 0; x < text.size(); ++x) {
         SimPc::VisibleMemory()[2 * (80 * y + x)] = static_cast<uint8_t>(text[x]);

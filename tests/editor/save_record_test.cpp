@@ -45,8 +45,8 @@ TEST_F(SaveRecordTest, LoadReadsTheEightSettingsWithMissionCountedFromOne) {
   Open();
   SettingValues settings{};
   Editor::LoadSettings(settings);
-  const int offsets[8] = {29, 41, 43, 45, 47, 49, 51, 65};
-  for (int i = 0; i < 8; ++i) {
+  const size_t offsets[8] = {29, 41, 43, 45, 47, 49, 51, 65};
+  for (size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(settings.values[i], original_[offsets[i]] + (i == 0 ? 1 : 0)) << "setting " << i;
   }
   EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceRead], 8u);
@@ -68,7 +68,7 @@ TEST_F(SaveRecordTest, StoreChangesExactlyTheFifteenBytesAndNothingElse) {
   expected[47] = 0x84;
   expected[49] = 0x85;
   expected[51] = 0x86;
-  for (int offset = 53; offset <= 63; offset += 2) expected[offset] = 0;
+  for (size_t offset = 53; offset <= 63; offset += 2) expected[offset] = 0;
   expected[65] = 0x87;
   const std::vector<uint8_t> after = dir_.ReadProfile();
   ASSERT_EQ(after.size(), original_.size());
@@ -128,7 +128,7 @@ TEST_F(SaveRecordTest, TheWritesGoInTheirOrderEachStraightToTheFile) {
     EXPECT_EQ(SimPc::Machine().exit_status, 101);
     const std::vector<uint8_t> after = dir_.ReadProfile();
     for (int i = 0; i < 15; ++i) {
-      const int offset = kWriteOrder[i];
+      const auto offset = static_cast<size_t>(kWriteOrder[i]);
       EXPECT_EQ(after[offset] != original_[offset], i < done)
           << "after " << done << " writes, offset " << offset;
     }

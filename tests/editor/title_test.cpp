@@ -24,7 +24,8 @@ TEST(TitleTest, ShowsTheCentredTitleOnABlankScreenAndAppendsItToTheTranscript) {
   for (int cell = 0; cell < 2000; ++cell) {
     const int x = cell % 80;
     const bool in_title = cell < 80 && x >= 24 && x < 24 + static_cast<int>(title.size());
-    const uint8_t expected_char = in_title ? static_cast<uint8_t>(title[x - 24]) : 0;
+    const uint8_t expected_char =
+        in_title ? static_cast<uint8_t>(title[static_cast<size_t>(x - 24)]) : 0;
     ASSERT_EQ(screen[2 * cell], expected_char) << cell;
     ASSERT_EQ(screen[2 * cell + 1], in_title ? 12 : 7) << cell;
   }

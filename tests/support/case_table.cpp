@@ -1,15 +1,13 @@
 #include "tests/support/case_table.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/game_dir.h"
 
 namespace CaseTable {
 namespace {
@@ -72,6 +70,24 @@ bool ParseHexByte(const std::string& text, uint8_t& value) {
     }
   }
   value = static_cast<uint8_t>(result);
+  return true;
+}
+
+// A case's or a profile file's name: a-z, 0-9 and "-".
+bool IsName(const std::string& text) {
+  if (text.empty()) return false;
+  for (char ch : text) {
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-')) return false;
+  }
+  return true;
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::stringstream contents;
+  contents << file.rdbuf();
+  text = contents.str();
   return true;
 }
 
@@ -164,12 +180,40 @@ class Parser {
     }
     return true;
   }
+  // The words of a line; none for a blank line or a comment.
+  bool SplitLine(const std::string& raw_line, std::vector<Word>& words) {
+    std::string line = raw_line;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') return true;
+    std::string split_error;
+    return SplitWords(line, words, split_error) || Fail(split_error);
+  }
   bool FinishCase();
+  bool NamedProfileLine(const std::vector<Word>& words);
   bool SetUpLine(const std::vector<Word>& words);
   bool ProfileLine(const std::vector<Word>& words);
   bool PokeLine(const std::vector<Word>& words);
   bool KeysLine(const std::vector<Word>& words);
   bool CheckLine(const std::vector<Word>& words);
+  bool RowCheck(const std::vector<Word>& words, Check& check);
+  bool TextCheck(const std::vector<Word>& words, Check& check);
+  bool AttrCheck(const std::vector<Word>& words, Check& check);
+  bool PairCheck(const std::vector<Word>& words, Check& check);
+  bool BeepsCheck(const std::vector<Word>& words, Check& check);
+  bool TonesCheck(const std::vector<Word>& words, Check& check);
+  bool ExitCheck(const std::vector<Word>& words, Check& check);
+  bool BytesCheck(const std::vector<Word>& words, Check& check);
+  bool StampCheck(const std::vector<Word>& words, Check& check);
+  bool StdoutCheck(const std::vector<Word>& words, Check& check);
+
+  struct CheckVerb {
+    const char* name;
+    CheckKind kind;
+    bool only_after_end;  // looks at what the run left behind
+    bool (Parser::*read)(const std::vector<Word>& words, Check& check);
+  };
+  static const CheckVerb kCheckVerbs[];
   bool ByteChanges(const std::vector<Word>& words, std::vector<ByteChange>& changes);
 
   std::string origin_;
@@ -183,23 +227,17 @@ class Parser {
 
 bool Parser::ParseLine(const std::string& raw_line, int line_number) {
   line_ = line_number;
+  std::vector<Word> words;
+  if (!SplitLine(raw_line, words)) return false;
+  if (words.empty()) return true;
   std::string line = raw_line;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  const size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos || line[first] == '#') return true;
-  std::vector<Word> words;
-  std::string split_error;
-  if (!SplitWords(line, words, split_error)) return Fail(split_error);
   const std::string& verb = words[0].value;
 
   if (verb == "case") {
     if (current_ != nullptr && !FinishCase()) return false;
     if (words.size() != 2 || words[1].value.empty()) return Fail("case needs one name");
-    for (char ch : words[1].value) {
-      if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-')) {
-        return Fail("case names use a-z, 0-9 and -");
-      }
-    }
+    if (!IsName(words[1].value)) return Fail("case names use a-z, 0-9 and -");
     for (const Case& other : cases_) {
       if (other.name == words[1].value) return Fail("case " + other.name + " appears twice");
     }
@@ -276,6 +314,7 @@ bool Parser::SetUpLine(const std::vector<Word>& words) {
 bool Parser::ProfileLine(const std::vector<Word>& words) {
   if (profile_given_) return Fail("a case has one profile line");
   if (words.size() < 2) return Fail("profile needs a kind");
+  if (words[1].value == "from") return NamedProfileLine(words);
   profile_given_ = true;
   Profile& profile = current_->profile;
   const std::string& kind = words[1].value;
@@ -320,6 +359,43 @@ bool Parser::ProfileLine(const std::vector<Word>& words) {
   uint8_t value = 0;
   if (!ParseHexByte(fill, value)) return Fail("fill=<hh> or fill=ramp");
   for (uint8_t& byte : profile.bytes) byte = value;
+  return true;
+}
+
+// profile from <name> [<option> ...]: the set-up lines of tests/cases/<name>.profile, a
+// "profile file" line and "poke" lines, with the case's options after the file's own.
+bool Parser::NamedProfileLine(const std::vector<Word>& words) {
+  if (words.size() < 3 || words[2].quoted || !IsName(words[2].value)) {
+    return Fail("profile from <name> [<option> ...]");
+  }
+  const std::string path = std::string(kProfileDirectory) + "/" + words[2].value + ".profile";
+  std::string text;
+  if (!ReadText(path, text)) return Fail("no profile file " + path);
+  const std::string case_origin = origin_;
+  const int case_line = line_;
+  origin_ = path;
+  std::istringstream lines(text);
+  std::string line;
+  bool file_given = false;
+  for (line_ = 1; std::getline(lines, line); ++line_) {
+    std::vector<Word> named_words;
+    if (!SplitLine(line, named_words)) return false;
+    if (named_words.empty()) continue;
+    const std::string& verb = named_words[0].value;
+    if (verb == "profile" && !file_given && named_words.size() >= 2 &&
+        named_words[1].value == "file") {
+      named_words.insert(named_words.end(), words.begin() + 3, words.end());
+      if (!ProfileLine(named_words)) return false;
+      file_given = true;
+    } else if (verb == "poke" && file_given) {
+      if (!PokeLine(named_words)) return false;
+    } else {
+      return Fail("a profile file holds one \"profile file\" line, then \"poke\" lines");
+    }
+  }
+  if (!file_given) return Fail("a profile file needs a \"profile file\" line");
+  origin_ = case_origin;
+  line_ = case_line;
   return true;
 }
 
@@ -370,102 +446,138 @@ bool Parser::KeysLine(const std::vector<Word>& words) {
   return true;
 }
 
+// The check verbs: the kind of check each makes, whether it looks only at the end of the run,
+// and the reader of its words.
+const Parser::CheckVerb Parser::kCheckVerbs[] = {
+    {"row", CheckKind::kRow, false, &Parser::RowCheck},
+    {"text", CheckKind::kText, false, &Parser::TextCheck},
+    {"attr", CheckKind::kAttr, false, &Parser::AttrCheck},
+    {"cursor", CheckKind::kCursor, false, &Parser::PairCheck},
+    {"shape", CheckKind::kShape, false, &Parser::PairCheck},
+    {"beeps", CheckKind::kBeeps, false, &Parser::BeepsCheck},
+    {"tones", CheckKind::kTones, false, &Parser::TonesCheck},
+    {"exit", CheckKind::kExit, true, &Parser::ExitCheck},
+    {"bytes", CheckKind::kBytes, true, &Parser::BytesCheck},
+    {"stamp", CheckKind::kStamp, true, &Parser::StampCheck},
+    {"stdout", CheckKind::kStdout, true, &Parser::StdoutCheck},
+};
+
 bool Parser::CheckLine(const std::vector<Word>& words) {
   const std::string& verb = words[0].value;
-  const bool ended = current_->checkpoints.back().moment == Moment::kEnded;
-  Check check;
-  check.line = line_;
-  long a = 0, b = 0;
-  auto quoted_at = [&](size_t index) { return words.size() > index && words[index].quoted; };
+  for (const CheckVerb& entry : kCheckVerbs) {
+    if (verb != entry.name) continue;
+    const bool ended = current_->checkpoints.back().moment == Moment::kEnded;
+    if (entry.only_after_end && !ended) return Fail(verb + " is checked only after \"ended\"");
+    Check check;
+    check.kind = entry.kind;
+    check.line = line_;
+    if (!(this->*entry.read)(words, check)) return false;
+    current_->checkpoints.back().checks.push_back(check);
+    return true;
+  }
+  return Fail("unknown line \"" + verb + "\"");
+}
 
-  if (verb == "row") {
-    check.kind = CheckKind::kRow;
-    if (words.size() != 3 || !quoted_at(2)) return Fail("row <row> \"<text>\"");
-    if (!Number(words[1], 0, 24, a, "a row 0 to 24")) return false;
-    if (words[2].value.size() > 80) return Fail("a row holds 80 characters");
-    check.row = static_cast<int>(a);
-    check.text = words[2].value;
-  } else if (verb == "text") {
-    check.kind = CheckKind::kText;
-    if (words.size() != 4 || !quoted_at(3)) return Fail("text <row> <column> \"<text>\"");
-    if (!Number(words[1], 0, 24, a, "a row 0 to 24")) return false;
-    if (!Number(words[2], 0, 79, b, "a column 0 to 79")) return false;
-    if (words[3].value.empty() || b + static_cast<long>(words[3].value.size()) > 80) {
-      return Fail("the text must end by column 79");
-    }
-    check.row = static_cast<int>(a);
-    check.column = static_cast<int>(b);
-    check.text = words[3].value;
-  } else if (verb == "attr") {
-    check.kind = CheckKind::kAttr;
-    if (words.size() != 4) return Fail("attr <row> <first>[-<last>] <hh>");
-    if (!Number(words[1], 0, 24, a, "a row 0 to 24")) return false;
-    const std::string& span = words[2].value;
-    const size_t dash = span.find('-');
-    long last = 0;
-    if (!Number(Word{span.substr(0, dash), false}, 0, 79, b, "a column 0 to 79")) return false;
-    last = b;
-    if (dash != std::string::npos &&
-        !Number(Word{span.substr(dash + 1), false}, b, 79, last, "a last column")) {
+bool Parser::RowCheck(const std::vector<Word>& words, Check& check) {
+  long row = 0;
+  if (words.size() != 3 || !words[2].quoted) return Fail("row <row> \"<text>\"");
+  if (!Number(words[1], 0, 24, row, "a row 0 to 24")) return false;
+  if (words[2].value.size() > 80) return Fail("a row holds 80 characters");
+  check.row = static_cast<int>(row);
+  check.text = words[2].value;
+  return true;
+}
+
+bool Parser::TextCheck(const std::vector<Word>& words, Check& check) {
+  long row = 0, column = 0;
+  if (words.size() != 4 || !words[3].quoted) return Fail("text <row> <column> \"<text>\"");
+  if (!Number(words[1], 0, 24, row, "a row 0 to 24")) return false;
+  if (!Number(words[2], 0, 79, column, "a column 0 to 79")) return false;
+  if (words[3].value.empty() || column + static_cast<long>(words[3].value.size()) > 80) {
+    return Fail("the text must end by column 79");
+  }
+  check.row = static_cast<int>(row);
+  check.column = static_cast<int>(column);
+  check.text = words[3].value;
+  return true;
+}
+
+bool Parser::AttrCheck(const std::vector<Word>& words, Check& check) {
+  long row = 0, column = 0, last = 0;
+  if (words.size() != 4) return Fail("attr <row> <first>[-<last>] <hh>");
+  if (!Number(words[1], 0, 24, row, "a row 0 to 24")) return false;
+  const std::string& span = words[2].value;
+  const size_t dash = span.find('-');
+  if (!Number(Word{span.substr(0, dash), false}, 0, 79, column, "a column 0 to 79")) return false;
+  last = column;
+  if (dash != std::string::npos &&
+      !Number(Word{span.substr(dash + 1), false}, column, 79, last, "a last column")) {
+    return false;
+  }
+  if (!ParseHexByte(words[3].value, check.attribute)) return Fail("an attribute is <hh>");
+  check.row = static_cast<int>(row);
+  check.column = static_cast<int>(column);
+  check.last_column = static_cast<int>(last);
+  return true;
+}
+
+// cursor <row> <column>, shape <start> <end>.
+bool Parser::PairCheck(const std::vector<Word>& words, Check& check) {
+  long first = 0, second = 0;
+  if (words.size() != 3) return Fail(words[0].value + " takes two numbers");
+  if (!Number(words[1], 0, 255, first, "a number 0 to 255")) return false;
+  if (!Number(words[2], 0, 255, second, "a number 0 to 255")) return false;
+  check.first = static_cast<int>(first);
+  check.second = static_cast<int>(second);
+  return true;
+}
+
+bool Parser::BeepsCheck(const std::vector<Word>& words, Check& check) {
+  long count = 0;
+  if (words.size() != 2) return Fail("beeps <count>");
+  if (!Number(words[1], 0, 100000, count, "a beep count")) return false;
+  check.count = static_cast<int>(count);
+  return true;
+}
+
+bool Parser::TonesCheck(const std::vector<Word>& words, Check& check) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    const size_t colon = words[i].value.find(':');
+    long time = 0, frequency = 0;
+    if (colon == std::string::npos) return Fail("tones <ms>:<hz> ...");
+    if (!Number(Word{words[i].value.substr(0, colon), false}, 0, 100000000, time, "ms") ||
+        !Number(Word{words[i].value.substr(colon + 1), false}, 0, 65535, frequency, "Hz")) {
       return false;
     }
-    if (!ParseHexByte(words[3].value, check.attribute)) return Fail("an attribute is <hh>");
-    check.row = static_cast<int>(a);
-    check.column = static_cast<int>(b);
-    check.last_column = static_cast<int>(last);
-  } else if (verb == "cursor" || verb == "shape") {
-    check.kind = verb == "cursor" ? CheckKind::kCursor : CheckKind::kShape;
-    if (words.size() != 3) return Fail(verb + " takes two numbers");
-    if (!Number(words[1], 0, 255, a, "a number 0 to 255")) return false;
-    if (!Number(words[2], 0, 255, b, "a number 0 to 255")) return false;
-    check.first = static_cast<int>(a);
-    check.second = static_cast<int>(b);
-  } else if (verb == "beeps") {
-    check.kind = CheckKind::kBeeps;
-    if (words.size() != 2 || !Number(words[1], 0, 100000, a, "a beep count")) {
-      return error_.empty() ? Fail("beeps <count>") : false;
-    }
-    check.count = static_cast<int>(a);
-  } else if (verb == "tones") {
-    check.kind = CheckKind::kTones;
-    for (size_t i = 1; i < words.size(); ++i) {
-      const size_t colon = words[i].value.find(':');
-      long time = 0, frequency = 0;
-      if (colon == std::string::npos) return Fail("tones <ms>:<hz> ...");
-      if (!Number(Word{words[i].value.substr(0, colon), false}, 0, 100000000, time, "ms") ||
-          !Number(Word{words[i].value.substr(colon + 1), false}, 0, 65535, frequency, "Hz")) {
-        return false;
-      }
-      check.tones.push_back(
-          ToneEntry{static_cast<uint64_t>(time), static_cast<uint16_t>(frequency)});
-    }
-  } else if (verb == "exit" || verb == "bytes" || verb == "stamp" || verb == "stdout") {
-    if (!ended) return Fail(verb + " is checked only after \"ended\"");
-    if (verb == "exit") {
-      check.kind = CheckKind::kExit;
-      if (words.size() != 2) return Fail("exit <status>");
-      if (!Number(words[1], 0, 255, a, "a status 0 to 255")) return false;
-      check.count = static_cast<int>(a);
-    } else if (verb == "bytes") {
-      check.kind = CheckKind::kBytes;
-      if (current_->profile.kind != ProfileKind::kFile) return Fail("bytes needs a profile file");
-      const bool unchanged = words.size() == 2 && words[1].value == "unchanged";
-      if (!unchanged && (words.size() < 2 || !ByteChanges(words, check.byte_changes))) {
-        return error_.empty() ? Fail("bytes unchanged | bytes <offset>=<hh> ...") : false;
-      }
-    } else if (verb == "stamp") {
-      check.kind = CheckKind::kStamp;
-      if (words.size() != 2 || words[1].value != "kept") return Fail("stamp kept");
-      if (current_->profile.kind != ProfileKind::kFile) return Fail("stamp needs a profile file");
-    } else {
-      check.kind = CheckKind::kStdout;
-      if (words.size() != 2 || !quoted_at(1)) return Fail("stdout \"<text>\"");
-      check.text = words[1].value;
-    }
-  } else {
-    return Fail("unknown line \"" + verb + "\"");
+    check.tones.push_back(ToneEntry{static_cast<uint64_t>(time), static_cast<uint16_t>(frequency)});
   }
-  current_->checkpoints.back().checks.push_back(check);
+  return true;
+}
+
+bool Parser::ExitCheck(const std::vector<Word>& words, Check& check) {
+  long status = 0;
+  if (words.size() != 2) return Fail("exit <status>");
+  if (!Number(words[1], 0, 255, status, "a status 0 to 255")) return false;
+  check.count = static_cast<int>(status);
+  return true;
+}
+
+bool Parser::BytesCheck(const std::vector<Word>& words, Check& check) {
+  if (current_->profile.kind != ProfileKind::kFile) return Fail("bytes needs a profile file");
+  if (words.size() == 2 && words[1].value == "unchanged") return true;
+  if (words.size() < 2) return Fail("bytes unchanged | bytes <offset>=<hh> ...");
+  return ByteChanges(words, check.byte_changes);
+}
+
+bool Parser::StampCheck(const std::vector<Word>& words, Check&) {
+  if (words.size() != 2 || words[1].value != "kept") return Fail("stamp kept");
+  if (current_->profile.kind != ProfileKind::kFile) return Fail("stamp needs a profile file");
+  return true;
+}
+
+bool Parser::StdoutCheck(const std::vector<Word>& words, Check& check) {
+  if (words.size() != 2 || !words[1].quoted) return Fail("stdout \"<text>\"");
+  check.text = words[1].value;
   return true;
 }
 
@@ -563,15 +675,21 @@ LoadResult ParseCases(const std::string& text, const std::string& origin) {
 }
 
 LoadResult LoadCaseFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::string text;
+  if (!ReadText(path, text)) {
     LoadResult result;
     result.error = path + ": cannot be read";
     return result;
   }
-  std::stringstream contents;
-  contents << file.rdbuf();
-  return ParseCases(contents.str(), path);
+  return ParseCases(text, path);
+}
+
+std::string LoadNamedProfile(const std::string& name, Profile& profile) {
+  const LoadResult loaded =
+      ParseCases("case named\nprofile from " + name + "\nended\n", name + ".profile");
+  if (!loaded.error.empty()) return loaded.error;
+  profile = loaded.cases[0].profile;
+  return "";
 }
 
 std::string Printable(const std::string& bytes) {
@@ -592,59 +710,35 @@ std::string Printable(const std::string& bytes) {
 
 // ---- The game directory ----------------------------------------------------------------------
 
-namespace {
-
-std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return file ? "" : "cannot write " + path;
-}
-
-std::string MakeDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0755) != 0) return "cannot create " + path + ": " + std::strerror(errno);
-  return "";
-}
-
-}  // namespace
-
 std::string BuildGameDirectory(const Case& game_case, const std::string& game_directory) {
   const Profile& profile = game_case.profile;
-  const std::string userdata = game_directory + "/" + kUserdataName;
-  const std::string file = userdata + "/" + kProfileName;
+  const std::string userdata = game_directory + "/" + TestSupport::kUserdataDirectory;
+  const std::string file = game_directory + "/" + TestSupport::kProfileFile;
   switch (profile.kind) {
     case ProfileKind::kNoUserdata:
       return "";
     case ProfileKind::kUserdataIsFile:
-      return WriteWholeFile(userdata, std::vector<uint8_t>(66, 0));
+      return TestSupport::WriteWholeFile(userdata, std::vector<uint8_t>(66, 0));
     case ProfileKind::kMissing:
-      return MakeDirectory(userdata);
+      return TestSupport::MakeDirectoryAt(userdata);
     case ProfileKind::kDirectory: {
-      std::string error = MakeDirectory(userdata);
-      return error.empty() ? MakeDirectory(file) : error;
+      std::string error = TestSupport::MakeDirectoryAt(userdata);
+      return error.empty() ? TestSupport::MakeDirectoryAt(file) : error;
     }
     case ProfileKind::kFile:
       break;
   }
-  std::string error = MakeDirectory(userdata);
-  if (error.empty()) error = WriteWholeFile(file, profile.bytes);
+  std::string error = TestSupport::MakeDirectoryAt(userdata);
+  if (error.empty()) error = TestSupport::WriteWholeFile(file, profile.bytes);
+  if (error.empty()) error = TestSupport::SetModificationTimeOf(file, {kProfileStampSeconds, 0});
   if (!error.empty()) return error;
-  const struct timespec times[2] = {{kProfileStampSeconds, 0}, {kProfileStampSeconds, 0}};
-  if (utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) return "cannot set the stamp of " + file;
   if (profile.read_only && chmod(file.c_str(), 0444) != 0)
     return "cannot make " + file + " read-only";
   return "";
 }
 
 bool ReadProfile(const std::string& game_directory, std::vector<uint8_t>& bytes) {
-  const std::string path = game_directory + "/" + kUserdataName + "/" + kProfileName;
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
+  return TestSupport::ReadWholeFile(game_directory + "/" + TestSupport::kProfileFile, bytes);
 }
 
 std::vector<uint8_t> ExpectedBytes(const Case& game_case, const Check& check) {
@@ -654,25 +748,14 @@ std::vector<uint8_t> ExpectedBytes(const Case& game_case, const Check& check) {
 }
 
 std::string CheckStampKept(const std::string& game_directory) {
-  const std::string path = game_directory + "/" + kUserdataName + "/" + kProfileName;
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return "the profile file is gone";
-  if (status.st_mtim.tv_sec != kProfileStampSeconds || status.st_mtim.tv_nsec != 0) {
-    return "the profile file's stamp is now " + std::to_string(status.st_mtim.tv_sec) + "." +
-           std::to_string(status.st_mtim.tv_nsec) + ", was " + std::to_string(kProfileStampSeconds);
+  const TestSupport::FileTime time =
+      TestSupport::ModificationTimeOf(game_directory + "/" + TestSupport::kProfileFile);
+  if (time.seconds < 0) return "the profile file is gone";
+  if (time != TestSupport::FileTime{kProfileStampSeconds, 0}) {
+    return "the profile file's stamp is now " + std::to_string(time.seconds) + "." +
+           std::to_string(time.nanoseconds) + ", was " + std::to_string(kProfileStampSeconds);
   }
   return "";
-}
-
-std::string MakeScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bmedit-case-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  return pattern;
-}
-
-void RemoveDirectoryTree(const std::string& directory) {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
 }
 
 }  // namespace CaseTable

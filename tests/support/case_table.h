@@ -13,10 +13,6 @@
 
 namespace CaseTable {
 
-// The directory and file name that the program opens, relative to the game directory.
-constexpr const char* kUserdataName = "userdata";
-constexpr const char* kProfileName = "users.dat";
-
 // The last-change time every profile file gets before a run (seconds since 1970, UTC:
 // 1994-11-05 13:42:10), so that a run that writes without putting the stamp back shows.
 constexpr int64_t kProfileStampSeconds = 784042930;
@@ -112,9 +108,16 @@ struct LoadResult {
   std::string error;  // empty when the whole file was read; otherwise "file:line: what"
 };
 
+// Where "profile from <name>" finds <name>.profile.
+constexpr const char* kProfileDirectory = BMEDIT_SOURCE_DIR "/tests/cases";
+
 // Reads and checks a case file; on the first error the result holds only the error.
 LoadResult LoadCaseFile(const std::string& path);
 LoadResult ParseCases(const std::string& text, const std::string& origin);
+
+// The profile of tests/cases/<name>.profile, as "profile from <name>" gives it to a case;
+// empty on success, else what is wrong with the file.
+std::string LoadNamedProfile(const std::string& name, Profile& profile);
 
 // The key called `name` (without a repeat count); false for an unknown name.
 bool LookUpKey(const std::string& name, Key& key);
@@ -122,6 +125,7 @@ bool LookUpKey(const std::string& name, Key& key);
 // A byte string for messages: printable ASCII as it is, every other byte as \xNN.
 std::string Printable(const std::string& bytes);
 
+// The game directory of a case; the file helpers are those of tests/support/game_dir.h.
 // Creates the case's userdata directory and profile file in `game_directory` (which must
 // exist and be empty) and gives the file kProfileStampSeconds. Empty on success, else why not.
 std::string BuildGameDirectory(const Case& game_case, const std::string& game_directory);
@@ -131,9 +135,5 @@ bool ReadProfile(const std::string& game_directory, std::vector<uint8_t>& bytes)
 std::vector<uint8_t> ExpectedBytes(const Case& game_case, const Check& check);
 // Empty when the profile file's last-change time is still kProfileStampSeconds, else why not.
 std::string CheckStampKept(const std::string& game_directory);
-
-// A fresh empty directory below the system's temporary directory, and its removal.
-std::string MakeScratchDirectory();
-void RemoveDirectoryTree(const std::string& directory);
 
 }  // namespace CaseTable

@@ -1,9 +1,11 @@
-// A scratch game directory for tests that need real files: created empty below the system's
-// temporary directory, filled with a profile file or anything else a case needs, entered as
-// the current directory, and removed with everything in it when the object goes.
+// Game directories for tests that need real files: a scratch directory created empty below the
+// system's temporary directory, filled with a profile file or anything else a test needs,
+// entered as the current directory, and removed with everything in it at the end.
 //
-// Every helper reports its own failure to GoogleTest (ADD_FAILURE) with the system's reason,
-// so a test can go straight on to its checks.
+// GameDir is one such directory for one test; every method reports its own failure to
+// GoogleTest (ADD_FAILURE) with the system's reason, so a test can go straight on to its checks.
+// The file helpers below it serve suites that prepare directories by path (the case runners);
+// they answer "" on success and otherwise what failed and why.
 #pragma once
 
 #include <stdint.h>
@@ -71,6 +73,20 @@ class GameDir {
   std::string path_;
   int outside_ = -1;  // the directory that was current before Enter, while entered
 };
+
+// A fresh empty directory below the system's temporary directory, as an absolute path without
+// symbolic links; empty (and a test failure) when none can be made.
+std::string MakeScratchDirectory();
+// Removes `directory` and everything in it; what cannot be removed is a test failure.
+void RemoveDirectoryTree(const std::string& directory);
+
+std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string MakeDirectoryAt(const std::string& path);
+std::string SetModificationTimeOf(const std::string& path, FileTime time);
+// The bytes of the regular file at `path`; false when it is not a readable regular file.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+// The last-change time of `path`, following symbolic links; {-1, -1} when unreadable.
+FileTime ModificationTimeOf(const std::string& path);
 
 // A ShortText holding `text` (at most 255 bytes; more is a test failure and is cut off).
 ShortText ToShortText(const std::string& text);

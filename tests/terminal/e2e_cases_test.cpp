@@ -16,6 +16,7 @@
 #include "platform/terminal_protocol/cp437.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -232,7 +233,7 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
     std::string bytes;
     if (!TerminalBytes(key, bytes)) GTEST_SKIP() << "no terminal sends " << key.name;
   }
-  const std::string directory = CaseTable::MakeScratchDirectory();
+  const std::string directory = TestSupport::MakeScratchDirectory();
   const std::string built = CaseTable::BuildGameDirectory(game_case, directory);
   ASSERT_EQ(built, "");
   {
@@ -294,7 +295,7 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
       }
     }
   }
-  CaseTable::RemoveDirectoryTree(directory);
+  TestSupport::RemoveDirectoryTree(directory);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
 #include "tests/terminal/terminal_run.h"
 
@@ -28,21 +29,20 @@ constexpr const char* kSaved = "SaveGame successfully updated, enjoy!";
 constexpr const char* kAborted = "Changes were aborted...";
 constexpr FileTime kStamp{784042930, 123456789};
 
-// A save with Mission 4 (stored 3), Nukes 3, Shield 2, Gun 5, Speed 4, Rapid 1, Spread 2,
+// The usual save file of the case table (tests/cases/usual.profile): Mission 5, Nukes 3,
+// Shield Level 1, Gun Power Up 10, Speed Up 5, Rapid Fire 19, Spread Shot 2,
 // Mega Laser Parts 1, every other byte its offset's low byte.
-std::vector<uint8_t> SampleSave() {
-  std::vector<uint8_t> bytes(96);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
-  const std::pair<size_t, uint8_t> settings[] = {{29, 3}, {41, 3}, {43, 2}, {45, 5},
-                                                 {47, 4}, {49, 1}, {51, 2}, {65, 1}};
-  for (const auto& [offset, value] : settings) bytes[offset] = value;
-  return bytes;
+std::vector<uint8_t> UsualSave() {
+  CaseTable::Profile profile;
+  const std::string error = CaseTable::LoadNamedProfile("usual", profile);
+  if (!error.empty()) ADD_FAILURE() << error;
+  return profile.bytes;
 }
 
-// A game directory holding the sample save with a known stamp.
+// A game directory holding the usual save with a known stamp.
 class Game {
  public:
-  explicit Game(const std::vector<uint8_t>& bytes = SampleSave()) : bytes_(bytes) {
+  explicit Game(const std::vector<uint8_t>& bytes = UsualSave()) : bytes_(bytes) {
     directory_.WriteProfile(bytes);
     directory_.SetModificationTime(TestSupport::kProfileFile, kStamp);
   }
@@ -58,7 +58,7 @@ class Game {
 
 // The form is up: the first field shows the Mission and its limits are drawn.
 void WaitForForm(ProgramRun& run) {
-  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 4\u2592")) << run.Row(4);
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 5\u2592")) << run.Row(4);
   ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 19")) << run.Row(11);
 }
 
@@ -79,7 +79,7 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   ProgramRun run(game.Path());
   WaitForForm(run);
   EXPECT_EQ(run.Row(0), kCentredTitle);
-  EXPECT_EQ(run.Row(9), "Shield Level (Game Max  4) : 2");
+  EXPECT_EQ(run.Row(9), "Shield Level (Game Max  4) : 1");
   E2e::PaneState state = run.tmux().State();
   EXPECT_TRUE(state.alternate_screen);
   EXPECT_TRUE(state.cursor_visible);
@@ -89,8 +89,8 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   run.tmux().SendKeys({"BSpace", "7", "Down", "Down"});
   ASSERT_TRUE(run.WaitForText(10, 46, "Lower Limit  = 0")) << run.Row(10);
   ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 7\u2592"));
-  run.tmux().SendKeys({"Home", "9"});  // insert mode: 92 in the Shield Level field
-  ASSERT_TRUE(run.WaitForText(9, 29, "92\u2592"));
+  run.tmux().SendKeys({"Home", "9"});  // insert mode: 91 in the Shield Level field
+  ASSERT_TRUE(run.WaitForText(9, 29, "91\u2592"));
   state = run.tmux().State();
   EXPECT_EQ(state.cursor_x, 30);
   EXPECT_EQ(state.cursor_y, 9);
@@ -109,7 +109,7 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   std::vector<uint8_t> expected = game.initial();
   expected[29] = 6;
   expected[31] = 18;
-  expected[43] = 92;
+  expected[43] = 91;
   for (size_t offset = 53; offset <= 63; offset += 2) expected[offset] = 0;
   EXPECT_EQ(game.Bytes(), expected);
   EXPECT_EQ(game.Stamp(), kStamp);
@@ -330,13 +330,13 @@ TEST(TerminalEndToEnd, ABeepRingsTheBellAndKeysTypedMeanwhileFollowInOrder) {
   run.tmux().SendKeys({"Down", "Down"});
   ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 255"));
   run.tmux().SendBytes("x5");  // x beeps; 5 comes during the beep
-  ASSERT_TRUE(run.WaitForText(9, 29, "25\u2592")) << run.Row(9);
+  ASSERT_TRUE(run.WaitForText(9, 29, "15\u2592")) << run.Row(9);
   ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().Bells() == 1; }))
       << run.tmux().Bells() << " bells";
   run.tmux().SendKeys({"Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
-  EXPECT_EQ(game.Bytes()[43], 25);
+  EXPECT_EQ(game.Bytes()[43], 15);
 }
 
 TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLine) {
@@ -387,7 +387,7 @@ TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {
   RunOptions options;
   options.prefix = "LC_ALL=C";
   ProgramRun run(game.Path(), options);
-  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 4#")) << run.Row(4);
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 5#")) << run.Row(4);
   EXPECT_TRUE(run.WaitForText(4, 46, "^      Move to previous Setting"));
   EXPECT_TRUE(run.WaitForText(5, 46, "v      Move to next Setting"));
   run.tmux().SendKeys({"Escape"});

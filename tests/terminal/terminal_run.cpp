@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 
 namespace E2e {
 namespace {
@@ -163,7 +164,8 @@ void TmuxServer::SendKeys(const std::vector<std::string>& keys) {
 void TmuxServer::SendBytes(const std::string& bytes) {
   static const char kHex[] = "0123456789abcdef";
   std::vector<std::string> ascii = {"send-keys", "-t", "0", "-H"};
-  for (unsigned char byte : bytes) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
     if (byte >= 0x80) {
       Tmux({"send-keys", "-t", "0", "-l", bytes});
       return;
@@ -183,17 +185,19 @@ int TmuxServer::Bells() {
 }
 
 ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& options) {
-  output_directory_ = CaseTable::MakeScratchDirectory();
+  output_directory_ = TestSupport::MakeScratchDirectory();
   const std::string& out = output_directory_;
   const std::string script = out + "/run.sh";
+  std::string arguments;
+  for (const std::string& argument : options.arguments) arguments += "'" + argument + "' ";
   std::ofstream file(script);
   // A shell with job control runs the program as a job of its own, as an interactive shell
   // would: so a stop stops it, and "fg" (on Continue) continues it in the foreground.
   file << "set -m\n"
        << "cd '" << game_directory << "' || exit 1\n"
        << "stty -g > '" << out << "/stty-before'\n"
-       << options.prefix << " sh -c 'echo $$ > \"$0/pid\"; exec \"$1\"' '" << out << "' '"
-       << ProgramPath() << "' " << options.suffix << "\n"
+       << options.prefix << " sh -c 'echo $$ > \"$0/pid\"; exec \"$@\"' '" << out << "' '"
+       << ProgramPath() << "' " << arguments << options.suffix << "\n"
        << "status=$?\n"
        << "while [ \"$status\" = 148 ]; do\n"
        << "  : > '" << out << "/stopped'\n"
@@ -212,7 +216,7 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
       << "tmux did not start";
 }
 
-ProgramRun::~ProgramRun() { CaseTable::RemoveDirectoryTree(output_directory_); }
+ProgramRun::~ProgramRun() { TestSupport::RemoveDirectoryTree(output_directory_); }
 
 bool ProgramRun::WaitForStop() {
   return WaitUntil([this] { return Exists(output_directory_ + "/stopped"); });

@@ -59,7 +59,9 @@ struct RunOptions {
   int rows = 25;
   // Put before the program on its command line: "TERM=linux", "LC_ALL=C", "env -u TERM".
   std::string prefix = "LC_ALL=C.UTF-8";
-  // Put after it: "> out.txt", "< /dev/null".
+  // The program's own arguments, each passed as one word.
+  std::vector<std::string> arguments;
+  // Put after them: "> out.txt", "< /dev/null".
   std::string suffix;
 };
 

@@ -1,4 +1,5 @@
 // bmedit on a terminal: the PC that the core runs on, played by a POSIX terminal.
+#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <stdio.h>
@@ -7,7 +8,10 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "editor/editor.h"
+#include "platform/command_line/command_line.h"
 #include "platform/posix/terminal/key_input.h"
 #include "platform/posix/terminal/pc_display.h"
 #include "platform/posix/terminal/speaker.h"
@@ -18,7 +22,7 @@
 
 namespace {
 
-constexpr int kRefused = 1;
+constexpr int kRefused = CommandLine::kStatusRefused;
 constexpr long kLongestEscapeDelayMs = 10000;
 
 [[noreturn]] void Refuse(const char* reason) {
@@ -46,10 +50,47 @@ uint32_t EscapeDelayMs() {
   return static_cast<uint32_t>(value);
 }
 
+void WriteText(FILE* stream, const std::string& text) { fputs(text.c_str(), stream); }
+
+// The help or the version on standard output; a failed write (a full disk, a closed pipe)
+// is reported, not taken for success.
+int Show(const std::string& text) {
+  WriteText(stdout, text);
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    WriteText(stderr, CommandLine::WriteFailure(strerror(errno)));
+    return kRefused;
+  }
+  return CommandLine::kStatusShown;
+}
+
+// Everything the command line decides comes before the terminal is looked at, so that
+// "bmedit --help | less" works; -1 when the program is to run.
+int AnswerCommandLine(int argc, char** argv) {
+  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv);
+  switch (parsed.outcome) {
+    case CommandLine::Outcome::kShowHelp:
+    case CommandLine::Outcome::kShowVersion:
+      return Show(parsed.text);
+    case CommandLine::Outcome::kUsageError:
+      WriteText(stderr, parsed.text);
+      return CommandLine::kStatusUsage;
+    case CommandLine::Outcome::kRun:
+      break;
+  }
+  if (!parsed.game_directory.empty() && chdir(parsed.game_directory.c_str()) != 0) {
+    WriteText(stderr, CommandLine::EnterFailure(parsed.game_directory, strerror(errno)));
+    return CommandLine::kStatusUsage;
+  }
+  return -1;
+}
+
 }  // namespace
 
-// The program reads no arguments.
-int main() {
+// bmedit [GAME_DIR]: the game directory becomes the current one, and the run is then the
+// same as one started inside it.
+int main(int argc, char** argv) {
+  const int answered = AnswerCommandLine(argc, argv);
+  if (answered >= 0) return answered;
   if (!isatty(STDIN_FILENO)) Refuse("standard input is not a terminal");
   if (!isatty(STDOUT_FILENO)) Refuse("standard output is not a terminal");
   const char* term = getenv("TERM");

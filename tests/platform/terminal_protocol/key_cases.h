@@ -167,7 +167,8 @@ inline constexpr Case kCases[] = {
 inline std::string Printable(const std::string& bytes) {
   static const char kHex[] = "0123456789abcdef";
   std::string text;
-  for (unsigned char byte : bytes) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
     if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
       text += static_cast<char>(byte);
     } else {

@@ -19,6 +19,11 @@ constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 using Image = std::vector<uint8_t>;
 
+// The index of the character byte of a cell in a screen image; its attribute follows.
+size_t CellOffset(int row, int column) {
+  return static_cast<size_t>(2 * (row * kColumns + column));
+}
+
 Image BlankImage(uint8_t attribute = 7) {
   Image image(4000);
   for (size_t i = 0; i < image.size(); i += 2) {
@@ -29,9 +34,9 @@ Image BlankImage(uint8_t attribute = 7) {
 }
 
 void Put(Image& image, int row, int column, const std::string& text, uint8_t attribute) {
-  ASSERT_LE(column + text.size(), static_cast<size_t>(kColumns)) << text;
+  ASSERT_LE(static_cast<size_t>(column) + text.size(), static_cast<size_t>(kColumns)) << text;
   for (size_t i = 0; i < text.size(); ++i) {
-    const size_t offset = 2 * (row * kColumns + column + i);
+    const size_t offset = CellOffset(row, column) + 2 * i;
     image[offset] = static_cast<uint8_t>(text[i]);
     image[offset + 1] = attribute;
   }
@@ -89,8 +94,8 @@ class Emulator {
           if (cell.chars[0] != 0 && cell.chars[0] != ' ') return where + " beyond is not blank";
           continue;
         }
-        const uint8_t code = image[2 * (row * kColumns + column)];
-        const uint8_t attribute = image[2 * (row * kColumns + column) + 1];
+        const uint8_t code = image[CellOffset(row, column)];
+        const uint8_t attribute = image[CellOffset(row, column) + 1];
         const uint32_t glyph = cell.chars[0] == 0 ? ' ' : cell.chars[0];
         if (glyph != Cp437::ToUnicode(code)) {
           return where + ": code " + std::to_string(code) + " shows U+" + std::to_string(glyph);
@@ -142,7 +147,8 @@ std::string Present(Emulator& emulator, const Image& image, const ScreenWriter::
 
 // The glyphs go out as text and every other byte is part of an escape sequence.
 void ExpectNoRawControlBytes(const std::string& bytes) {
-  for (unsigned char byte : bytes) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
     ASSERT_TRUE(byte >= 0x20 || byte == 0x1B) << "raw control byte " << int{byte};
     ASSERT_NE(byte, 0x7F);
   }
@@ -171,8 +177,8 @@ TEST_F(ScreenWriterTest, EveryCharacterInEveryAttributeShowsAsThePcDrawsIt) {
     Image image(4000);
     for (int cell = 0; cell < 2000; ++cell) {
       const int index = screen * 2000 + cell;
-      image[2 * cell] = static_cast<uint8_t>(index & 0xFF);
-      image[2 * cell + 1] = static_cast<uint8_t>((index >> 8) & 0xFF);
+      image[CellOffset(0, cell)] = static_cast<uint8_t>(index & 0xFF);
+      image[CellOffset(0, cell) + 1] = static_cast<uint8_t>((index >> 8) & 0xFF);
     }
     const std::string bytes = Present(emulator, image, CursorAt(0, 0));
     ExpectNoRawControlBytes(bytes);
@@ -337,14 +343,14 @@ TEST_F(ScreenWriterTest, WithoutUtf8EveryCellIsOnePrintableAsciiByte) {
   ScreenWriter::Start(false, ScreenWriter::kDecscusr, kRows, kColumns, 0);
   Image image(4000);
   for (int cell = 0; cell < 2000; ++cell) {
-    image[2 * cell] = static_cast<uint8_t>(cell);
-    image[2 * cell + 1] = 7;
+    image[CellOffset(0, cell)] = static_cast<uint8_t>(cell);
+    image[CellOffset(0, cell) + 1] = 7;
   }
   Output::Clear(g_out);
   ScreenWriter::Render(image.data(), CursorAt(0, 0), g_out);
   const std::string bytes(reinterpret_cast<const char*>(g_out.bytes), g_out.length);
   ExpectNoRawControlBytes(bytes);
-  for (unsigned char byte : bytes) ASSERT_LT(byte, 0x80);
+  for (const char ch : bytes) ASSERT_LT(static_cast<unsigned char>(ch), 0x80);
   Emulator emulator(kRows, kColumns);
   emulator.Feed(bytes);
   // The shaded block of the numeric field's fill shows as #, the box lines as + - |.

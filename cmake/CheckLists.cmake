@@ -1,0 +1,12 @@
+# bmedit-lists.sh in the build directory: the lists of this build that tools/check-*.sh use,
+# written at configure time so that the scripts repeat none of them.
+set(lines "# Written by CMake when it configures the build; sourced by tools/check-*.sh.")
+list(JOIN BMEDIT_CORE_ROOMS " " rooms)
+string(APPEND lines "\ncore_rooms=(${rooms})")
+# The freestanding check compiles the core as BMEDIT.COM's build does.
+set(dos_flags)
+foreach(flag ${BMEDIT_DOS_CXX_FLAGS})
+  string(APPEND dos_flags " '${flag}'")
+endforeach()
+string(APPEND lines "\ndos_cxx_flags=(${dos_flags} )")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/bmedit-lists.sh CONTENT "${lines}\n" @ONLY)

@@ -1,0 +1,52 @@
+# What the tests need, looked for only when they are built (BMEDIT_TESTS): a missing tool or
+# library stops the configure with the Debian package that provides it. The program itself
+# needs nothing beyond CMake and a C++ compiler.
+
+function(bmedit_test_needs_stop what package)
+  message(FATAL_ERROR
+    "The tests need ${what}. On Debian: apt-get install ${package} "
+    "(tools/install-deps.sh installs everything the tests use), "
+    "or configure with -DBMEDIT_TESTS=OFF to build only the program.")
+endfunction()
+
+# bmedit_test_needs_program(<variable> <program> <Debian package>)
+function(bmedit_test_needs_program variable program package)
+  find_program(${variable} ${program})
+  if(NOT ${variable})
+    bmedit_test_needs_stop("${program}" ${package})
+  endif()
+endfunction()
+
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  bmedit_test_needs_stop("GoogleTest" libgtest-dev)
+endif()
+
+# The check scripts of the test command.
+bmedit_test_needs_program(BMEDIT_GIT git git)
+bmedit_test_needs_program(BMEDIT_CLANG_FORMAT clang-format clang-format)
+bmedit_test_needs_program(BMEDIT_CLANG_TIDY clang-tidy clang-tidy)
+
+# The terminal program's suites: the screen writer through libvterm, end to end in tmux.
+if(BMEDIT_TERMINAL)
+  find_package(PkgConfig QUIET)
+  if(NOT PkgConfig_FOUND)
+    bmedit_test_needs_stop("pkg-config" pkg-config)
+  endif()
+  pkg_check_modules(BMEDIT_VTERM_CHECK QUIET vterm)
+  if(NOT BMEDIT_VTERM_CHECK_FOUND)
+    bmedit_test_needs_stop("libvterm" libvterm-dev)
+  endif()
+  bmedit_test_needs_program(BMEDIT_TMUX tmux tmux)
+  # The product's tests: the manual page and the Debian package.
+  if(NOT BMEDIT_SANITIZE)
+    bmedit_test_needs_program(BMEDIT_MANDOC mandoc mandoc)
+    bmedit_test_needs_program(BMEDIT_LINTIAN lintian lintian)
+    bmedit_test_needs_program(BMEDIT_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
+  endif()
+endif()
+
+# BMEDIT.COM's tests run in DOSBox.
+if(BMEDIT_DOS)
+  bmedit_test_needs_program(BMEDIT_DOSBOX dosbox dosbox)
+endif()

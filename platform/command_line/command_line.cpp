@@ -1,0 +1,116 @@
+#include "platform/command_line/command_line.h"
+
+#include <string.h>
+
+#ifndef BMEDIT_VERSION
+#error "BMEDIT_VERSION must come from the build: the project's version"
+#endif
+
+namespace CommandLine {
+namespace {
+
+constexpr const char* kVersionLine = "bmedit " BMEDIT_VERSION;
+
+constexpr const char* kHelp =
+    "Usage: bmedit [GAME_DIR]\n"
+    "       bmedit --help | --version\n"
+    "\n"
+    "Edits the save file of the DOS game Blastmoor in a full-screen form: the\n"
+    "eight settings in userdata/users.dat (Mission, Nukes, Shield Level, Gun Power\n"
+    "Up, Speed Up, Rapid Fire, Spread Shot, Mega Laser Parts), names matched\n"
+    "without regard to case.\n"
+    "\n"
+    "GAME_DIR is the game's directory, the one that holds userdata/; without it,\n"
+    "the current directory. The form is the PC's 80x25 screen; a smaller\n"
+    "terminal shows the part that fits.\n"
+    "\n"
+    "Keys:\n"
+    "  Up                    previous setting\n"
+    "  Down, Tab, Enter      next setting\n"
+    "  Esc                   save the settings and quit\n"
+    "  Ctrl-C                quit without saving\n"
+    "  Left, Right, Home, End, Backspace, Del   edit the value\n"
+    "  Ins                   switch between insert and overwrite\n"
+    "  Ctrl-\\ (Ctrl-Break)   stop at once, save nothing (exit status 255)\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 after a run (also when no save file was found), 1 when it\n"
+    "cannot start on this terminal, 2 for a bad command line, 255 after the break,\n"
+    "the error number of a failed file operation after \"Runtime error\".\n"
+    "\n"
+    "More in the manual: man bmedit\n";
+
+std::string Suggestion() { return "; try 'bmedit --help'\n"; }
+
+Parsed Refusal(const std::string& problem) {
+  Parsed parsed;
+  parsed.outcome = Outcome::kUsageError;
+  parsed.text = "bmedit: " + problem + Suggestion();
+  return parsed;
+}
+
+struct Option {
+  const char* name;
+  Outcome outcome;
+};
+
+constexpr Option kOptions[] = {
+    {"--help", Outcome::kShowHelp},
+    {"-h", Outcome::kShowHelp},
+    {"--version", Outcome::kShowVersion},
+    {"-V", Outcome::kShowVersion},
+};
+
+const Option* FindOption(const char* argument) {
+  for (const Option& option : kOptions) {
+    if (strcmp(argument, option.name) == 0) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Parsed Parse(int argc, const char* const* argv) {
+  Parsed parsed;
+  bool options_ended = false;
+  bool have_directory = false;
+  for (int index = 1; index < argc; ++index) {
+    const char* argument = argv[index];
+    // A lone "-" is a name, as it is to most programs that take paths.
+    const bool is_option = !options_ended && argument[0] == '-' && argument[1] != '\0';
+    if (is_option && strcmp(argument, "--") == 0) {
+      options_ended = true;
+      continue;
+    }
+    if (is_option) {
+      const Option* option = FindOption(argument);
+      if (option == nullptr) return Refusal("unknown option '" + std::string(argument) + "'");
+      parsed = Parsed{};
+      parsed.outcome = option->outcome;
+      parsed.text =
+          option->outcome == Outcome::kShowHelp ? kHelp : std::string(kVersionLine) + "\n";
+      return parsed;
+    }
+    if (have_directory)
+      return Refusal("one game directory at most, not also '" + std::string(argument) + "'");
+    if (argument[0] == '\0') return Refusal("the game directory is an empty name");
+    parsed.game_directory = argument;
+    have_directory = true;
+  }
+  return parsed;
+}
+
+std::string EnterFailure(const std::string& directory, const char* reason) {
+  return "bmedit: " + directory + ": " + reason + "\n";
+}
+
+std::string WriteFailure(const char* reason) {
+  return std::string("bmedit: cannot write the text: ") + reason + "\n";
+}
+
+const char* VersionLine() { return kVersionLine; }
+
+}  // namespace CommandLine

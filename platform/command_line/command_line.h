@@ -1,0 +1,45 @@
+// The command line of the terminal programs: bmedit [GAME_DIR], --help, --version.
+//
+// Portable: it reads only argv and builds the texts to print. Entering the game directory
+// and printing are the platform's, so that every terminal program answers alike.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace CommandLine {
+
+// Exit statuses of the command line's own outcomes.
+constexpr int kStatusShown = 0;    // the help or the version was printed
+constexpr int kStatusRefused = 1;  // the program cannot start (or print) here
+constexpr int kStatusUsage = 2;    // a bad command line, or a game directory it cannot enter
+
+enum class Outcome : uint8_t {
+  kRun,          // edit: in game_directory when it is not empty, else in the current one
+  kShowHelp,     // print text on standard output, exit kStatusShown
+  kShowVersion,  // the same, with the version line
+  kUsageError,   // print text on standard error, exit kStatusUsage
+};
+
+struct Parsed {
+  Outcome outcome = Outcome::kRun;
+  std::string game_directory;
+  std::string text;  // what to print, line end included; empty for kRun
+};
+
+// Reads argv[1] to argv[argc - 1]. Options are taken in order, so the first of --help,
+// --version or an unknown option decides; "--" ends the options.
+Parsed Parse(int argc, const char* const* argv);
+
+// The line for standard error when `directory` cannot be entered for `reason` (the
+// system's own wording, e.g. "No such file or directory").
+std::string EnterFailure(const std::string& directory, const char* reason);
+
+// The line for standard error when the help or version could not be written.
+std::string WriteFailure(const char* reason);
+
+// "bmedit 1.0.0": the program's name and version.
+const char* VersionLine();
+
+}  // namespace CommandLine

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# cmake --install with --prefix and DESTDIR: exactly the product's files, under the prefix
+# inside DESTDIR and nowhere else, and the installed program runs.
+set -euo pipefail
+build=$1
+version=$2
+dos_file=${3:-}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=/opt/bmedit-check
+
+DESTDIR="$scratch/root" cmake --install "$build" --prefix "$prefix" > "$scratch/log"
+
+expected=$(printf '%s\n' bin/bmedit share/man/man1/bmedit.1 share/doc/bmedit/README.md \
+             share/doc/bmedit/CHANGELOG.md share/doc/bmedit/copyright \
+             share/doc/bmedit/docs/bmedit.png $dos_file | sort)
+actual=$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | sort)
+expected_with_prefix=$(echo "$expected" | sed "s|^|${prefix#/}/|")
+if [ "$actual" != "$expected_with_prefix" ]; then
+  echo "installed files differ from the expected list:" >&2
+  diff <(echo "$expected_with_prefix") <(echo "$actual") >&2 || true
+  exit 1
+fi
+[ -x "$scratch/root$prefix/bin/bmedit" ] || { echo "bin/bmedit is not executable" >&2; exit 1; }
+shown=$("$scratch/root$prefix/bin/bmedit" --version)
+[ "$shown" = "bmedit $version" ] || { echo "--version says '$shown'" >&2; exit 1; }
+cmp -s "$scratch/root$prefix/share/doc/bmedit/copyright" "$(dirname "$0")/../../LICENSE" ||
+  { echo "the copyright file is not the licence" >&2; exit 1; }
+grep -q "bmedit $version" "$scratch/root$prefix/share/man/man1/bmedit.1" ||
+  { echo "the installed manual lacks the version" >&2; exit 1; }
+echo "cmake --install gives the product's files under DESTDIR and the prefix."

@@ -1,0 +1,194 @@
+// build/bmedit's command line end to end: the help and the version without a terminal, the
+// refusals before anything is opened, and the game directory given as the argument.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_dir.h"
+#include "tests/terminal/terminal_run.h"
+
+namespace {
+
+using TestSupport::FileTime;
+using TestSupport::GameDir;
+
+constexpr FileTime kStamp{784042930, 123456789};
+
+struct Outcome {
+  int status = -1;  // -1 when it did not exit normally
+  std::string out;
+  std::string error;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs build/bmedit with `arguments` in `directory`, with no terminal anywhere (standard
+// input /dev/null, the outputs to files) and no TERM: what the command line answers must
+// need none.
+Outcome RunWithoutTerminal(const std::string& directory, const std::vector<std::string>& arguments,
+                           const std::string& scratch) {
+  const std::string out_path = scratch + "/out.txt";
+  const std::string error_path = scratch + "/error.txt";
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(120);
+    unsetenv("TERM");
+    const int null_fd = open("/dev/null", O_RDONLY);
+    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int error_fd = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (null_fd < 0 || out_fd < 0 || error_fd < 0) _exit(121);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(error_fd, STDERR_FILENO);
+    std::vector<char*> argv = {const_cast<char*>("bmedit")};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(E2e::ProgramPath(), argv.data());
+    _exit(122);
+  }
+  Outcome outcome;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return outcome;
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = Slurp(out_path);
+  outcome.error = Slurp(error_path);
+  return outcome;
+}
+
+// Counting bytes with the settings in range: Mission 4 (stored 3), Nukes 3, Shield Level 2,
+// Gun Power Up 5, Speed Up 4, Rapid Fire 1, Spread Shot 2, Mega Laser Parts 1.
+std::vector<uint8_t> SampleSave() {
+  std::vector<uint8_t> save = TestSupport::CountingBytes(96);
+  const std::pair<size_t, uint8_t> settings[] = {{29, 3}, {41, 3}, {43, 2}, {45, 5},
+                                                 {47, 4}, {49, 1}, {51, 2}, {65, 1}};
+  for (const auto& [offset, value] : settings) save[offset] = value;
+  return save;
+}
+
+// A game directory with a save of known bytes and stamp, and a scratch directory beside it
+// for the outputs.
+class CommandLineEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.WriteProfile(SampleSave());
+    game_.SetModificationTime(TestSupport::kProfileFile, kStamp);
+  }
+  void ExpectSaveUntouched() {
+    EXPECT_EQ(game_.ReadProfile(), SampleSave());
+    EXPECT_EQ(game_.ModificationTime(TestSupport::kProfileFile), kStamp);
+  }
+  Outcome Run(const std::vector<std::string>& arguments) {
+    return RunWithoutTerminal(game_.Path(), arguments, scratch_.Path());
+  }
+
+  GameDir game_;
+  GameDir scratch_;
+};
+
+TEST_F(CommandLineEndToEnd, HelpAndVersionNeedNoTerminalAndTouchNothing) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: bmedit [GAME_DIR]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("Ctrl-C"), std::string::npos);
+  EXPECT_EQ(help.error, "");
+
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "bmedit " BMEDIT_VERSION "\n");
+  EXPECT_EQ(version.error, "");
+  ExpectSaveUntouched();
+}
+
+// A help that cannot be written is no success.
+TEST_F(CommandLineEndToEnd, AHelpThatCannotBeWrittenFails) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int full = open("/dev/full", O_WRONLY);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (full < 0 || null_fd < 0) _exit(120);
+    dup2(full, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    execl(E2e::ProgramPath(), "bmedit", "--help", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST_F(CommandLineEndToEnd, ABadCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
+  game_.WriteFile("notes.txt", {'h', 'i'});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--foo"}, "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
+      {{"-x", "."}, "bmedit: unknown option '-x'; try 'bmedit --help'\n"},
+      {{".", "."}, "bmedit: one game directory at most, not also '.'; try 'bmedit --help'\n"},
+      {{"/no/such/game"}, "bmedit: /no/such/game: No such file or directory\n"},
+      {{"notes.txt"}, "bmedit: notes.txt: Not a directory\n"},
+      {{"userdata/users.dat"}, "bmedit: userdata/users.dat: Not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.out, "");
+  }
+  ExpectSaveUntouched();
+}
+
+// Started elsewhere, with the game directory named relative to where it starts: the form
+// shows that save's values, and Ctrl-C leaves it as it was.
+TEST_F(CommandLineEndToEnd, TheGameDirectoryAsArgumentIsEditedFromElsewhere) {
+  const std::string& path = game_.Path();
+  const std::string parent = path.substr(0, path.rfind('/'));
+  E2e::RunOptions options;
+  options.arguments = {path.substr(path.rfind('/') + 1)};
+  E2e::ProgramRun run(parent.empty() ? "/" : parent, options);
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 4\u2592")) << run.Row(4);
+  EXPECT_TRUE(run.WaitForText(5, 0, "Nukes     : 3"));
+  EXPECT_TRUE(run.WaitForText(10, 0, "Gun Power Up (Game Max 19) : 5"));
+  EXPECT_TRUE(run.WaitForText(14, 0, "Mega Laser Parts           : 1"));
+  run.tmux().SendKeys({"BSpace", "9", "C-c"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  EXPECT_EQ(run.Row(0), "Blastmoor v1.0 - SaveGame Editor");
+  EXPECT_EQ(run.Row(1), "Changes were aborted...");
+  ExpectSaveUntouched();
+}
+
+// The same run saves into that directory's file, not into one where it started.
+TEST_F(CommandLineEndToEnd, EscSavesIntoTheGameDirectoryGiven) {
+  GameDir elsewhere;
+  elsewhere.WriteProfile(SampleSave());
+  E2e::RunOptions options;
+  options.arguments = {game_.Path()};
+  E2e::ProgramRun run(elsewhere.Path(), options);
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 19")) << run.Row(11);
+  run.tmux().SendKeys({"Escape"});
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(run.Row(1), "SaveGame successfully updated, enjoy!");
+  EXPECT_EQ(game_.ReadProfile()[31], 18);
+  EXPECT_EQ(elsewhere.ReadProfile(), SampleSave());
+}
+
+}  // namespace

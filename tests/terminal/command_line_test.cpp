@@ -1,0 +1,100 @@
+// The command line's parser and texts, without a program around them.
+#include "platform/command_line/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using CommandLine::Outcome;
+
+CommandLine::Parsed ParseArguments(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "bmedit");
+  return CommandLine::Parse(static_cast<int>(arguments.size()), arguments.data());
+}
+
+struct Case {
+  std::vector<const char*> arguments;
+  Outcome outcome;
+  const char* game_directory;
+  const char* text;  // exactly, or for the help its first line
+};
+
+const char* const kUsage = "Usage: bmedit [GAME_DIR]";
+const char* const kTooMany =
+    "bmedit: one game directory at most, not also 'b'; try 'bmedit --help'\n";
+
+TEST(CommandLine, EachArgumentListHasItsOutcome) {
+  const Case cases[] = {
+      {{}, Outcome::kRun, "", ""},
+      {{"/games/blastmoor"}, Outcome::kRun, "/games/blastmoor", ""},
+      {{"-"}, Outcome::kRun, "-", ""},  // a directory called "-"
+      {{"--", "--help"}, Outcome::kRun, "--help", ""},
+      {{"--", "-x"}, Outcome::kRun, "-x", ""},
+      {{"--help"}, Outcome::kShowHelp, "", kUsage},
+      {{"-h"}, Outcome::kShowHelp, "", kUsage},
+      {{"game", "--help"}, Outcome::kShowHelp, "", kUsage},
+      {{"--version"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
+      {{"-V"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
+      {{"--version", "--help"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
+      {{"--foo"},
+       Outcome::kUsageError,
+       "",
+       "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
+      {{"--help=all"},
+       Outcome::kUsageError,
+       "",
+       "bmedit: unknown option '--help=all'; try 'bmedit --help'\n"},
+      {{"-hV"}, Outcome::kUsageError, "", "bmedit: unknown option '-hV'; try 'bmedit --help'\n"},
+      {{"--foo", "--help"},
+       Outcome::kUsageError,
+       "",
+       "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
+      {{"a", "b"}, Outcome::kUsageError, "", kTooMany},
+      {{"a", "--", "b"}, Outcome::kUsageError, "", kTooMany},
+      {{"a", "b", "--help"}, Outcome::kUsageError, "", kTooMany},
+      {{""},
+       Outcome::kUsageError,
+       "",
+       "bmedit: the game directory is an empty name; try 'bmedit --help'\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(" '") + argument + "'";
+    SCOPED_TRACE("bmedit" + shown);
+    const CommandLine::Parsed parsed = ParseArguments(c.arguments);
+    EXPECT_EQ(parsed.outcome, c.outcome);
+    EXPECT_EQ(parsed.game_directory, c.game_directory);
+    if (c.outcome == Outcome::kShowHelp) {
+      EXPECT_EQ(parsed.text.substr(0, parsed.text.find('\n')), c.text);
+    } else {
+      EXPECT_EQ(parsed.text, c.text);
+    }
+  }
+}
+
+// The help is read on a terminal of 80 columns and through a pager: whole lines only, and
+// it names everything a user needs to start.
+TEST(CommandLine, TheHelpFitsEightyColumnsAndNamesTheArgumentTheKeysAndTheManual) {
+  const std::string help = ParseArguments({"--help"}).text;
+  ASSERT_FALSE(help.empty());
+  EXPECT_EQ(help.back(), '\n');
+  size_t start = 0;
+  for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  }
+  for (const char* needed : {"GAME_DIR", "userdata/users.dat", "Esc", "Ctrl-C", "Tab", "Ins",
+                             "--version", "Exit status", "man bmedit"}) {
+    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+  }
+}
+
+TEST(CommandLine, TheVersionIsTheProjects) {
+  EXPECT_STREQ(CommandLine::VersionLine(), "bmedit " BMEDIT_VERSION);
+  EXPECT_EQ(CommandLine::EnterFailure("/x/y", "No such file or directory"),
+            "bmedit: /x/y: No such file or directory\n");
+}
+
+}  // namespace
