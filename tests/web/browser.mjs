@@ -64,10 +64,54 @@ export async function OpenPage(session, viewport = { width: 1280, height: 900 })
   return { context, page, problems, async Close() { await context.close(); } };
 }
 
-// Waits until the program waits for a key with none queued, or has ended; its snapshot.
-export async function Settle(page) {
-  await page.evaluate(() => window.bmedit.whenIdle());
+// Waits until run `run` (default: the latest) waits for a key with none queued, or has
+// ended; its snapshot.
+export async function Settle(page, run = undefined) {
+  await page.evaluate((number) => window.bmedit.whenIdle(number), run);
   return page.evaluate(() => window.bmedit.snapshot());
+}
+
+// Pages that suites take turns with: a run after another on the same page is "edit another
+// file", which is far cheaper than a new page. Take() waits for a free one.
+export function PagePool(session, size) {
+  const free = [];
+  const waiting = [];
+  const all = [];
+  let opening = 0;
+  return {
+    async Take() {
+      if (free.length > 0) return free.pop();
+      if (all.length + opening < size) {
+        ++opening;
+        try {
+          const opened = await OpenPage(session);
+          all.push(opened);
+          return opened;
+        } finally {
+          --opening;
+        }
+      }
+      return new Promise((resolve) => waiting.push(resolve));
+    },
+    Give(opened) {
+      opened.problems.length = 0;
+      if (waiting.length > 0) waiting.shift()(opened);
+      else free.push(opened);
+    },
+    // A page that failed may be in any state: it is closed, and a fresh one takes its place.
+    async Discard(opened) {
+      all.splice(all.indexOf(opened), 1);
+      await opened.Close().catch(() => {});
+      if (waiting.length > 0) {
+        const fresh = await OpenPage(session);
+        all.push(fresh);
+        waiting.shift()(fresh);
+      }
+    },
+    async Close() {
+      for (const opened of all) await opened.Close().catch(() => {});
+    },
+  };
 }
 
 // Types one key of the case table as a person would on a US keyboard. A glyph that no key

@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { OpenSession, OpenPage, Settle, PressKey, Keystroke, ProfileOnDisk, GameFolderInPage,
+import { OpenSession, PagePool, Settle, PressKey, Keystroke, ProfileOnDisk, GameFolderInPage,
   ProfileInPage, FromHex, Printable } from './browser.mjs';
 
 const EXPORT_TIMEOUT_MS = 120000;
@@ -31,9 +31,17 @@ function LoadCases() {
 }
 
 const table = LoadCases();
+const CONCURRENT_CASES = 4;
 let session;
-before(async () => { session = await OpenSession(); });
-after(async () => { if (session) await session.Close(); });
+let pages;
+before(async () => {
+  session = await OpenSession();
+  pages = PagePool(session, CONCURRENT_CASES);
+});
+after(async () => {
+  if (pages) await pages.Close();
+  if (session) await session.Close();
+});
 
 function RowText(screen, row) {
   return screen.slice(row * 160, row * 160 + 160).filter((_, i) => i % 2 === 0)
@@ -210,10 +218,12 @@ async function ReturnedFile(opened, game, mode, seen) {
 }
 
 async function RunCase(game, mode) {
-  const opened = await OpenPage(session);
+  const opened = await pages.Take();
+  let fine = false;
   try {
+    const run = (await opened.page.evaluate(() => window.bmedit.runs())) + 1;
     await StartCase(opened, game, mode);
-    await Settle(opened.page);
+    await Settle(opened.page, run);
     let typed = 0;
     let ended = false;
     for (const checkpoint of game.checkpoints) {
@@ -248,14 +258,16 @@ async function RunCase(game, mode) {
       CompareWithSimulated(game, checkpoint, seen, returned);
     }
     assert.deepEqual(opened.problems, [], `case ${game.name}: console errors or requests`);
+    fine = true;
   } finally {
-    await opened.Close();
+    if (fine) pages.Give(opened);
+    else await pages.Discard(opened);
   }
 }
 
 // Most of a case's time is the program's own waits (beeps) and the page's loading, so a few
 // run side by side, each in a browser context of its own.
-describe('the case table in the page', { concurrency: 4 }, () => {
+describe('the case table in the page', { concurrency: CONCURRENT_CASES }, () => {
   for (const game of table.cases) {
     const label = `${game.name}${game.about ? ` (${game.about})` : ''}`;
     const fileCase = game.profile.kind === 'file' && !game.profile.readOnly;

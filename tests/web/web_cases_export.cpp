@@ -12,6 +12,7 @@
 #include "platform/sim/sim_pc.h"
 #include "platform/terminal_protocol/cp437.h"
 #include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
 #include "tests/support/sim_case.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::string Hex(const uint8_t* bytes, size_t length) {
 std::string Hex(const std::vector<uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
 
 // Free text (a case's name and about line) without quotes or control bytes to escape.
-std::string Text(const std::string& text) {
+std::string Quoted(const std::string& text) {
   std::string quoted = "\"";
   for (char ch : text) {
     if (ch == '"' || ch == '\\') quoted += '\\';
@@ -63,7 +64,7 @@ std::string Field(const char* name, const std::string& value) {
 std::string Number(long long value) { return std::to_string(value); }
 
 std::string CheckJson(const Case& game_case, const Check& check) {
-  std::string json = "{" + Field("kind", Text(kCheckKinds[static_cast<size_t>(check.kind)]));
+  std::string json = "{" + Field("kind", Quoted(kCheckKinds[static_cast<size_t>(check.kind)]));
   json += "," + Field("line", Number(check.line)) + "," + Field("row", Number(check.row));
   json += "," + Field("column", Number(check.column));
   json += "," + Field("lastColumn", Number(check.last_column));
@@ -84,7 +85,7 @@ std::string CheckJson(const Case& game_case, const Check& check) {
 // Runs the case on the simulated PC up to `checkpoint`, as the simulated PC's own case test
 // does, and describes what it shows and leaves.
 std::string SimulatedJson(const Case& game_case, const Checkpoint& checkpoint, bool& ok) {
-  const std::string game_directory = CaseTable::MakeScratchDirectory();
+  const std::string game_directory = TestSupport::MakeScratchDirectory();
   if (game_directory.empty() || !CaseTable::BuildGameDirectory(game_case, game_directory).empty()) {
     fprintf(stderr, "cannot prepare a game directory for case %s\n", game_case.name.c_str());
     ok = false;
@@ -112,16 +113,16 @@ std::string SimulatedJson(const Case& game_case, const Checkpoint& checkpoint, b
              Number(machine.tones[i].frequency_hz) + "]";
   }
   json += "," + Field("tones", "[" + tones + "]") + "}";
-  CaseTable::RemoveDirectoryTree(game_directory);
+  TestSupport::RemoveDirectoryTree(game_directory);
   return json;
 }
 
 std::string CaseJson(const Case& game_case, bool& ok) {
-  std::string json = "{" + Field("name", Text(game_case.name));
-  json += "," + Field("about", Text(game_case.about)) + "," + Field("line", Number(game_case.line));
+  std::string json = "{" + Field("name", Quoted(game_case.name));
+  json += "," + Field("about", Quoted(game_case.about)) + "," + Field("line", Number(game_case.line));
   const CaseTable::Profile& profile = game_case.profile;
   json += "," + Field("profile",
-                      "{" + Field("kind", Text(kProfileKinds[static_cast<size_t>(profile.kind)])) +
+                      "{" + Field("kind", Quoted(kProfileKinds[static_cast<size_t>(profile.kind)])) +
                           "," + Field("bytes", Hex(profile.bytes)) + "," +
                           Field("readOnly", profile.read_only ? "true" : "false") + "," +
                           Field("stampSeconds", Number(CaseTable::kProfileStampSeconds)) + "}");
@@ -134,7 +135,7 @@ std::string CaseJson(const Case& game_case, bool& ok) {
   for (const CaseTable::Key& key : game_case.keys) {
     // A key that types a character has the glyph a keyboard would show for it.
     const uint8_t character = static_cast<uint8_t>(key.key_word & 0xFF);
-    keys += std::string(keys.empty() ? "" : ",") + "{" + Field("name", Text(key.name)) + "," +
+    keys += std::string(keys.empty() ? "" : ",") + "{" + Field("name", Quoted(key.name)) + "," +
             Field("word", Number(key.key_word)) + "," +
             Field("glyph", Number(Cp437::ToUnicode(character))) + "," +
             Field("break", key.is_break ? "true" : "false") + "}";
@@ -149,7 +150,7 @@ std::string CaseJson(const Case& game_case, bool& ok) {
     checkpoints +=
         std::string(checkpoints.empty() ? "" : ",") + "{" +
         Field("moment",
-              Text(checkpoint.moment == CaseTable::Moment::kEnded ? "ended" : "waiting")) +
+              Quoted(checkpoint.moment == CaseTable::Moment::kEnded ? "ended" : "waiting")) +
         "," + Field("keys", Number(static_cast<long long>(checkpoint.key_count))) + "," +
         Field("line", Number(checkpoint.line)) + "," + Field("checks", "[" + checks + "]") + "," +
         Field("simulated", SimulatedJson(game_case, checkpoint, ok)) + "}";
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  std::string json = "{" + Field("file", Text(argv[1])) + ",\"cases\":[";
+  std::string json = "{" + Field("file", Quoted(argv[1])) + ",\"cases\":[";
   for (size_t i = 0; i < loaded.cases.size(); ++i) {
     json += (i == 0 ? "" : ",\n") + CaseJson(loaded.cases[i], ok);
   }

@@ -44,6 +44,7 @@
 
   let compiled = null;   // the WebAssembly.Module, compiled once per page load
   let run = null;        // the current run, see Start
+  let runCount = 0;
   let glyphs = null;     // the Unicode text of each code page 437 character
   let cellWidth = 0;
   let cellHeight = 0;
@@ -130,7 +131,7 @@
     const state = {
       source, exports: null, pending: null, resumeValue: 0, keyWaiter: null, ended: false,
       exitStatus: 0, output: new Uint8Array(0), written: null, writeError: 0, clockMs: 0,
-      tones: [], keysTaken: [], audio: null,
+      tones: [], keysTaken: [], audio: null, id: ++runCount,
     };
     const instance = await WebAssembly.instantiate(compiled, { env: hostImports(state) });
     state.exports = instance.exports;
@@ -177,9 +178,11 @@
 
   function NotifyIdle(state) {
     if (!state || state !== run || !Idle(state)) return;
-    const waiters = idleWaiters.splice(0);
-    if (waiters.length > 0) Draw(false);
-    waiters.forEach((resolve) => resolve());
+    const ready = idleWaiters.filter((waiter) => waiter.run <= state.id);
+    if (ready.length === 0) return;
+    idleWaiters.splice(0, idleWaiters.length, ...idleWaiters.filter((w) => w.run > state.id));
+    Draw(false);
+    ready.forEach((waiter) => waiter.resolve());
   }
 
   // ---- Keys --------------------------------------------------------------------------------
@@ -686,11 +689,13 @@
     openHandle: OpenHandle,
     makeZip: MakeZip,
     startingScreen: null,
-    // Resolves when a run has started and its program waits for a key with none queued, or
-    // has ended; the canvas is drawn by then.
-    whenIdle() {
+    // The number of runs started so far.
+    runs: () => runCount,
+    // Resolves when run `number` (default: the latest) or a later one has started and its
+    // program waits for a key with none queued, or has ended; the canvas is drawn by then.
+    whenIdle(number = Math.max(runCount, 1)) {
       return new Promise((resolve) => {
-        idleWaiters.push(resolve);
+        idleWaiters.push({ run: number, resolve });
         NotifyIdle(run);
       });
     },
