@@ -71,12 +71,32 @@ uint16_t TypedKeyWord(uint32_t code_point) {
   return code;
 }
 
+// The keypad's own key words (with Num Lock); with Ctrl or Alt the page leaves the key alone.
+uint16_t KeypadKeyWord(uint32_t ascii, uint32_t modifiers) {
+  if ((modifiers & (kCtrlBit | kAltBit)) != 0) return 0;
+  if (ascii >= '0' && ascii <= '9') return PcKeys::kKeypadDigits[ascii - '0'];
+  constexpr struct {
+    uint8_t ascii;
+    uint16_t key_word;
+  } kOthers[] = {{'*', PcKeys::kKeypadStar},
+                 {'-', PcKeys::kKeypadMinus},
+                 {'+', PcKeys::kKeypadPlus},
+                 {'.', PcKeys::kKeypadPoint},
+                 {'/', PcKeys::kKeypadSlash}};
+  for (const auto& other : kOthers) {
+    if (other.ascii == ascii) return other.key_word;
+  }
+  return 0;
+}
+
 }  // namespace
 
 uint16_t KeyWordOf(uint32_t kind, uint32_t value, uint32_t modifiers) {
   switch (kind) {
     case kControl:
       return value < kFirstPrintable ? ControlKeyWord(static_cast<uint8_t>(value), modifiers) : 0;
+    case kKeypad:
+      return KeypadKeyWord(value, modifiers);
     case kExtended:
       if (value >= PcKeys::kExtendedCount) return 0;
       return PcKeys::ExtendedKeyWord(static_cast<PcKeys::Extended>(value), ModifierOf(modifiers));

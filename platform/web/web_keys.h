@@ -12,6 +12,7 @@ enum Kind : uint32_t {
   kCharacter = 0,  // `value`: the Unicode code point that the key types
   kControl = 1,    // `value`: 8 Backspace, 9 Tab, 13 Enter or 27 Esc
   kExtended = 2,   // `value`: a PcKeys::Extended key
+  kKeypad = 3,     // `value`: the ASCII character of a numeric keypad key, Num Lock on
 };
 
 // Modifier bits as the page reports them.

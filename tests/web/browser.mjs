@@ -1,7 +1,8 @@
 // What the browser suites share: the static server and headless Chromium, a page of bmedit
 // with its console and network watched, real key presses, and the game directory a case
 // starts from, in a temporary folder or in the origin-private file system.
-import { mkdtempSync, writeFileSync, utimesSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, utimesSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -10,7 +11,23 @@ import { Serve } from '../../tools/static-server.mjs';
 export const WEB_DIR = process.env.BMEDIT_WEB_DIR;
 export const CHROMIUM = process.env.BMEDIT_CHROMIUM || 'chromium';
 const LAUNCH_TIMEOUT_MS = 30000;
+const EXPORT_TIMEOUT_MS = 120000;
 const STEP_TIMEOUT_MS = 15000;
+
+// The case table as web_cases_export gives it: the cases, the simulated PC's runs of them
+// and the usual save file.
+export function ExportCases() {
+  const folder = mkdtempSync(join(tmpdir(), 'bmedit-cases-'));
+  try {
+    const output = join(folder, 'cases.json');
+    const run = spawnSync(process.env.BMEDIT_CASE_EXPORT, [process.env.BMEDIT_CASE_FILE, output],
+      { timeout: EXPORT_TIMEOUT_MS, encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`web_cases_export failed: ${run.stderr || run.error}`);
+    return JSON.parse(readFileSync(output, 'utf8'));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 // The server and the browser for one suite; Close stops both.
 export async function OpenSession() {
@@ -44,8 +61,9 @@ export async function OpenSession() {
 
 // A fresh page (its own context: storage, downloads) with bmedit loaded. `problems` collects
 // console errors, uncaught exceptions and requests for anything but the page's own files.
-export async function OpenPage(session, viewport = { width: 1280, height: 900 }) {
-  const context = await session.browser.newContext({ acceptDownloads: true, viewport });
+export async function OpenPage(session, options = {}) {
+  const context = await session.browser.newContext({ acceptDownloads: true,
+    viewport: { width: 1280, height: 900 }, ...options });
   context.setDefaultTimeout(STEP_TIMEOUT_MS);
   const page = await context.newPage();
   const problems = [];

@@ -8,29 +8,10 @@
 // suite checks). A read-only profile is a file whose read-write permission was refused.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { OpenSession, PagePool, Settle, PressKey, Keystroke, ProfileOnDisk, GameFolderInPage,
+import { ExportCases, OpenSession, PagePool, Settle, PressKey, Keystroke, ProfileOnDisk, GameFolderInPage,
   ProfileInPage, FromHex, Printable } from './browser.mjs';
 
-const EXPORT_TIMEOUT_MS = 120000;
-
-function LoadCases() {
-  const folder = mkdtempSync(join(tmpdir(), 'bmedit-cases-'));
-  try {
-    const output = join(folder, 'cases.json');
-    const run = spawnSync(process.env.BMEDIT_CASE_EXPORT, [process.env.BMEDIT_CASE_FILE, output],
-      { timeout: EXPORT_TIMEOUT_MS, encoding: 'utf8' });
-    if (run.status !== 0) throw new Error(`web_cases_export failed: ${run.stderr || run.error}`);
-    return JSON.parse(readFileSync(output, 'utf8'));
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-const table = LoadCases();
+const table = ExportCases();
 const CONCURRENT_CASES = 4;
 let session;
 let pages;

@@ -2,7 +2,8 @@
 // set-up, its keys, its checks, and what the simulated PC shows and leaves at each of its
 // moments, so that the page can be held to the case and to the simulated PC as DOS is.
 //
-// Usage: web_cases_export <case file> <output file>
+// Usage: web_cases_export <case file> <output file>; the output also holds the usual save
+// file (tests/cases/usual.profile).
 #include <stdio.h>
 
 #include <fstream>
@@ -170,8 +171,16 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", loaded.error.c_str());
     return 1;
   }
+  // The usual save file, for the page's own cases.
+  CaseTable::Profile usual;
+  const std::string usual_error = CaseTable::LoadNamedProfile("usual", usual);
+  if (!usual_error.empty()) {
+    fprintf(stderr, "%s\n", usual_error.c_str());
+    return 1;
+  }
   bool ok = true;
-  std::string json = "{" + Field("file", Quoted(argv[1])) + ",\"cases\":[";
+  std::string json = "{" + Field("file", Quoted(argv[1])) + "," +
+                     Field("usualProfile", Hex(usual.bytes)) + ",\"cases\":[";
   for (size_t i = 0; i < loaded.cases.size(); ++i) {
     json += (i == 0 ? "" : ",\n") + CaseJson(loaded.cases[i], ok);
   }

@@ -12,7 +12,6 @@
     '#ffffff'];
   const FONT = '"DejaVu Sans Mono", "Liberation Mono", Consolas, Menlo, "Courier New", monospace';
   const CURSOR_BLINK_MS = 267;
-  const WRITE_BACK_TIMEOUT_MS = 15000;
   // DOS error numbers the page reports for a write-back.
   const ACCESS_DENIED = 5;
   const WRITE_FAULT = 29;
@@ -24,6 +23,7 @@
   const CHARACTER = 0;
   const CONTROL = 1;
   const EXTENDED = 2;
+  const KEYPAD = 3;
   const SHIFT = 1;
   const CTRL = 2;
   const ALT = 4;
@@ -194,6 +194,9 @@
   // The key's kind and value for the module, or null for a key the page leaves alone.
   function Classify(event) {
     if (event.key in CONTROL_KEYS) return [CONTROL, CONTROL_KEYS[event.key]];
+    if (event.code.startsWith('Numpad') && /^[0-9*+\-./]$/.test(event.key)) {
+      return [KEYPAD, event.key.charCodeAt(0)];
+    }
     const extended = EXTENDED_KEYS.indexOf(event.key);
     if (extended >= 0) return [EXTENDED, extended];
     const points = [...event.key];
@@ -274,7 +277,7 @@
   function Layout() {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, document.documentElement.clientWidth - 40) * ratio;
-    const height = Math.max(1, window.innerHeight - 150) * ratio;
+    const height = Math.max(1, window.innerHeight - 230) * ratio;
     const size = Math.max(4, Math.floor(Math.min(width / COLUMNS, height / (2 * ROWS))));
     if (size === cellWidth) return false;
     cellWidth = size;
@@ -393,7 +396,7 @@
   }
 
   setInterval(() => {
-    cursorPhase = !cursorPhase;
+    cursorPhase = !cursorPhase || !window.bmedit.cursorBlinks;
     if (run && drawn.cursor && drawn.cursor.visible) Draw(false);
   }, CURSOR_BLINK_MS);
   window.addEventListener('resize', () => Draw(true));
@@ -429,7 +432,7 @@
           await writable.abort().catch(() => {});
           throw error;
         }
-      })(), WRITE_BACK_TIMEOUT_MS);
+      })(), window.bmedit.writeBackTimeoutMs);
       return 0;
     } catch (error) {
       console.warn('bmedit: the write-back failed:', error);
@@ -689,6 +692,9 @@
     openHandle: OpenHandle,
     makeZip: MakeZip,
     startingScreen: null,
+    // How long a write-back in place may take before it counts as failed.
+    writeBackTimeoutMs: 15000,
+    cursorBlinks: true,
     // The number of runs started so far.
     runs: () => runCount,
     // Resolves when run `number` (default: the latest) or a later one has started and its
