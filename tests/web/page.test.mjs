@@ -172,7 +172,7 @@ test('a file too short stops with the runtime error line; no userdata is "not fo
     assert.equal(short.exitStatus, 100);
     // At the cursor, over the title: nothing is restored after a runtime error.
     assert.match(Row(short, 0), /^Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\./);
-    assert.match(await page.locator('#outcome').textContent(), /runtime error 100/);
+    assert.match(await page.locator('#outcome').textContent(), /Runtime error 100/);
     assert.equal(await page.locator('#offer').isVisible(), false);
 
     await page.locator('#again').click();
