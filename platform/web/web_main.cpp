@@ -3,10 +3,9 @@
 #include <stdint.h>
 
 #include "editor/editor.h"
+#include "platform/pc/pc_model.h"
 #include "platform/terminal_protocol/cp437.h"
-#include "platform/web/web_display.h"
 #include "platform/web/web_files.h"
-#include "platform/web/web_input.h"
 #include "platform/web/web_keys.h"
 
 namespace {
@@ -20,6 +19,7 @@ struct AsyncData {
   uint8_t frames[kAsyncDataBytes];
 };
 AsyncData g_async_data;
+PcModel::State g_pc;
 
 uint32_t Address(const void* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
@@ -29,20 +29,21 @@ uint32_t Address(const void* pointer) {
 
 extern "C" {
 
-// Sets up the display and the game directory before the run: the display as the PC powers
-// on, the cursor at `row`, `column`; the game directory as WebFiles::Mount takes it.
+// Sets up the PC and the game directory before the run: the PC as it powers on, the game
+// directory as WebFiles::Mount takes it.
 __attribute__((export_name("bmedit_prepare"))) void bmedit_prepare(uint32_t userdata,
                                                                    uint32_t profile, uint32_t size,
                                                                    double stamp_ms,
                                                                    uint32_t writable) {
-  WebDisplay::Reset();
+  PcModel::Attach(g_pc);
+  PcModel::PowerOn();
   WebFiles::Mount(static_cast<WebFiles::EntryKind>(userdata),
                   static_cast<WebFiles::EntryKind>(profile), size, stamp_ms, writable != 0);
 }
 
 __attribute__((export_name("bmedit_place_cursor"))) void bmedit_place_cursor(uint32_t row,
                                                                              uint32_t column) {
-  WebDisplay::PlaceCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
+  PcModel::SetCursorPosition(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
 }
 
 // The whole program; it ends in host_end.
@@ -52,27 +53,28 @@ __attribute__((export_name("bmedit_run"))) void bmedit_run() { Editor::RunProgra
 __attribute__((export_name("bmedit_key"))) uint32_t bmedit_key(uint32_t kind, uint32_t value,
                                                                uint32_t modifiers) {
   const uint16_t key_word = WebKeys::KeyWordOf(kind, value, modifiers);
-  if (key_word != 0) WebInput::QueueKeyWord(key_word);
+  if (key_word != 0) PcModel::PushKeyWord(key_word);
   return key_word;
 }
 
-__attribute__((export_name("bmedit_break"))) void bmedit_break() { WebInput::PressBreak(); }
+__attribute__((export_name("bmedit_break"))) void bmedit_break() { PcModel::PressBreak(); }
 
-__attribute__((export_name("bmedit_queued_keys"))) uint32_t bmedit_queued_keys() {
-  return WebInput::QueuedKeys();
+// Whether a key word (or the break) waits to be read.
+__attribute__((export_name("bmedit_key_waiting"))) uint32_t bmedit_key_waiting() {
+  return PcModel::KeyWaiting() ? 1 : 0;
 }
 
 // The 4000 bytes the screen shows, the cursor (row, column, start line, end line from the
 // lowest byte) and the border colour.
 __attribute__((export_name("bmedit_display"))) uint32_t bmedit_display() {
-  return Address(WebDisplay::VisibleMemory());
+  return Address(PcModel::VisibleMemory());
 }
 __attribute__((export_name("bmedit_cursor"))) uint32_t bmedit_cursor() {
-  return WebDisplay::PackedCursor();
+  const PcModel::Cursor& cursor = PcModel::CurrentCursor();
+  return uint32_t{cursor.row} | uint32_t{cursor.column} << 8 | uint32_t{cursor.start_line} << 16 |
+         uint32_t{cursor.end_line} << 24;
 }
-__attribute__((export_name("bmedit_border"))) uint32_t bmedit_border() {
-  return WebDisplay::Border();
-}
+__attribute__((export_name("bmedit_border"))) uint32_t bmedit_border() { return PcModel::Border(); }
 
 // The Unicode code point of the glyph of code page 437 character `code`.
 __attribute__((export_name("bmedit_glyph"))) uint32_t bmedit_glyph(uint32_t code) {

@@ -1,7 +1,7 @@
 // The program's end, its standard output, the screen images and the (absent) mouse driver
 // in the page.
+#include "platform/pc/pc_model.h"
 #include "platform/platform.h"
-#include "platform/web/web_display.h"
 #include "platform/web/web_host.h"
 
 namespace {
@@ -25,7 +25,7 @@ namespace Platform {
 void WriteStandardOutput(const uint8_t* bytes, uint16_t length) {
   for (uint16_t i = 0; i < length; ++i) {
     if (g_output_length < kOutputCapacity) g_output[g_output_length++] = bytes[i];
-    WebDisplay::TeletypeWrite(bytes[i]);
+    PcModel::Teletype(bytes[i]);
   }
   host_present();
 }

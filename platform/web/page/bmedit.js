@@ -141,7 +141,7 @@
 
   function NotifyIdle(state) {
     if (!state || state !== run ||
-        !(state.ended || (state.keyWaiter && state.exports.bmedit_queued_keys() === 0))) return;
+        !(state.ended || (state.keyWaiter && !state.exports.bmedit_key_waiting()))) return;
     const due = idleWaiters.filter((waiter) => waiter.run <= state.id);
     if (due.length === 0) return;
     idleWaiters.splice(0, Infinity, ...idleWaiters.filter((waiter) => waiter.run > state.id));
