@@ -133,6 +133,7 @@ bool IsProfileHandle(Platform::FileHandle handle) {
 namespace WebFiles {
 
 uint8_t* ProfileBuffer() { return g_profile; }
+uint32_t ProfileSize() { return g_game.size; }
 
 void Mount(EntryKind userdata, EntryKind profile, uint32_t size, double stamp_ms, bool writable) {
   g_game = Game{};

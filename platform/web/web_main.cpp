@@ -7,6 +7,7 @@
 #include "platform/terminal_protocol/cp437.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/zip_archive.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ struct AsyncData {
 };
 AsyncData g_async_data;
 PcModel::State g_pc;
+
+// The .zip of the profile file, and the name it has in it.
+constexpr uint16_t kZipNameCapacity = 255;
+uint8_t g_zip_name[kZipNameCapacity];
+uint8_t g_zip[WebFiles::kProfileCapacity + 1024];
+static_assert(sizeof g_zip >= WebFiles::kProfileCapacity + 2u * (kZipNameCapacity + 9) + 98,
+              "room for the archive of the largest profile");
 
 uint32_t Address(const void* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
@@ -89,6 +97,30 @@ __attribute__((export_name("bmedit_profile_capacity"))) uint32_t bmedit_profile_
 }
 
 // Empties the record of suspended frames for the next unwind; its address.
+// Where the page puts the name (UTF-8, up to 255 bytes) for bmedit_zip.
+__attribute__((export_name("bmedit_zip_name"))) uint32_t bmedit_zip_name() {
+  return Address(g_zip_name);
+}
+__attribute__((export_name("bmedit_zip_archive"))) uint32_t bmedit_zip_archive() {
+  return Address(g_zip);
+}
+
+// Writes the .zip of the profile file as it is now to bmedit_zip_archive(), under the name's
+// first `name_length` bytes, with the date and time given; its length.
+__attribute__((export_name("bmedit_zip"))) uint32_t bmedit_zip(uint32_t name_length,
+                                                               uint32_t dos_date, uint32_t dos_time,
+                                                               uint32_t unix_seconds) {
+  const ZipArchive::Entry entry{
+      g_zip_name,
+      static_cast<uint16_t>(name_length < kZipNameCapacity ? name_length : kZipNameCapacity),
+      WebFiles::ProfileBuffer(),
+      WebFiles::ProfileSize(),
+      static_cast<uint16_t>(dos_date),
+      static_cast<uint16_t>(dos_time),
+      unix_seconds};
+  return ZipArchive::WriteArchive(entry, g_zip);
+}
+
 __attribute__((export_name("bmedit_async_data"))) uint32_t bmedit_async_data() {
   g_async_data.next = Address(g_async_data.frames);
   g_async_data.end = Address(g_async_data.frames + kAsyncDataBytes);

@@ -149,7 +149,7 @@
     due.forEach((waiter) => waiter.resolve());
   }
 
-  // ---- Keys: sorted here, turned into key words by the module ------------------------------
+  // Keys: sorted here, turned into key words by the module
 
   function Classify(event) {
     const key = event.key;
@@ -181,7 +181,7 @@
     if (waiter) waiter(0);
   }
 
-  // ---- The speaker -------------------------------------------------------------------------
+  // The speaker
 
   function Tone(state, frequency) {
     state.tones.push([state.clockMs, frequency]);
@@ -204,7 +204,7 @@
     if (state) state.oscillator = null;
   }
 
-  // ---- Drawing -----------------------------------------------------------------------------
+  // Drawing
 
   function ScheduleDraw() {
     if (drawScheduled) return;
@@ -320,7 +320,7 @@
   }, 267);
   addEventListener('resize', () => Draw(true));
 
-  // ---- Files -------------------------------------------------------------------------------
+  // Files
 
   // The file's bytes at its close: written through the handle when it was opened in place
   // (within api.writeBackTimeoutMs), kept to offer otherwise. 0 or a DOS error number.
@@ -402,56 +402,22 @@
     return Start(source);
   }
 
-  // ---- The .zip: one stored entry (PKWARE APPNOTE 4.3) --------------------------------------
-
-  const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-    for (let k = 0; k < 8; ++k) n = n & 1 ? 0xEDB88320 ^ (n >>> 1) : n >>> 1;
-    return n >>> 0;
-  });
-
-  function Push(out, value, size) {
-    for (let i = 0; i < size; ++i) out.push(Math.floor(value / 2 ** (8 * i)) & 255);
-  }
-
-  // The DOS date and time in local time, as DOS keeps them, and the extended timestamp
-  // (extra field 5455h) with the UTC seconds that unzip puts back on the file.
-  function MakeZip(name, bytes, stampMs) {
+  // The .zip of the file as the program left it, made by the module: the DOS date and time
+  // are local time, as DOS keeps them; the extended timestamp has the UTC seconds.
+  function MakeZip(state, name, stampMs) {
     const when = new Date(stampMs);
     const year = Math.min(Math.max(when.getFullYear(), 1980), 2107);
-    const date = ((year - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate();
-    const time = (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1);
-    const nameBytes = new TextEncoder().encode(name);
-    let crc = 0xFFFFFFFF;
-    for (const byte of bytes) crc = CRC_TABLE[(crc ^ byte) & 255] ^ (crc >>> 8);
-    const extra = [0x55, 0x54, 5, 0, 1];
-    Push(extra, Math.max(0, Math.floor(stampMs / 1000)), 4);
-    const header = (central) => {
-      const out = [];
-      Push(out, central ? 0x02014B50 : 0x04034B50, 4);
-      if (central) Push(out, 0x0314, 2);  // made on Unix, so that the mode below applies
-      [20, 0x0800, 0, time, date].forEach((field) => Push(out, field, 2));
-      [(crc ^ 0xFFFFFFFF) >>> 0, bytes.length, bytes.length].forEach((f) => Push(out, f, 4));
-      Push(out, nameBytes.length, 2);
-      Push(out, extra.length, 2);
-      if (central) {
-        Push(out, 0, 6);  // no comment, disk 0, no internal attributes
-        Push(out, 0o100644 * 0x10000, 4);  // a regular file, rw-r--r--
-        Push(out, 0, 4);  // the local header's offset
-      }
-      return out.concat(Array.from(nameBytes), extra);
-    };
-    const local = header(false);
-    const central = header(true);
-    const end = [];
-    Push(end, 0x06054B50, 4);
-    [0, 0, 1, 1].forEach((field) => Push(end, field, 2));
-    Push(end, central.length, 4);
-    Push(end, local.length + bytes.length, 4);
-    Push(end, 0, 2);
-    return new Uint8Array([...local, ...bytes, ...central, ...end]);
+    const exports = state.exports;
+    const nameBytes = new TextEncoder().encode(name).slice(0, 255);
+    Bytes(state, exports.bmedit_zip_name(), nameBytes.length).set(nameBytes);
+    const length = exports.bmedit_zip(nameBytes.length,
+      ((year - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate(),
+      (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1),
+      Math.max(0, Math.floor(stampMs / 1000)));
+    return Bytes(state, exports.bmedit_zip_archive(), length).slice();
   }
 
-  // ---- The page around the screen ----------------------------------------------------------
+  // The page around the screen
 
   function Offer(link, name, bytes) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -481,8 +447,7 @@
     $('download').hidden = true;
     if (written && (!inPlace || state.writeError)) Offer($('download'), name, state.written.bytes);
     if (written) {
-      Offer($('download-zip'), `${name}.zip`, MakeZip(name, state.written.bytes,
-        state.written.stampMs));
+      Offer($('download-zip'), `${name}.zip`, MakeZip(state, name, state.written.stampMs));
     }
     $('offer').hidden = $('date-note').hidden = !written;
     $('result').hidden = false;
@@ -545,7 +510,7 @@
 
   // For the page's tests and for anyone driving the page from the console.
   window.bmedit = Object.assign(api, {
-    ready, start: Start, openFile: OpenFile, openHandle: OpenHandle, makeZip: MakeZip,
+    ready, start: Start, openFile: OpenFile, openHandle: OpenHandle,
     startingScreen: null,
     writeBackTimeoutMs: 15000,  // how long a write in place may take before it has failed
     cursorBlinks: true,
