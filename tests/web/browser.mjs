@@ -39,7 +39,8 @@ export async function OpenSession() {
       executablePath: CHROMIUM,
       headless: true,
       timeout: LAUNCH_TIMEOUT_MS,
-      args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking',
         '--disable-component-update', '--disable-sync'],
     });
   } catch (error) {
