@@ -120,13 +120,15 @@ std::string SimulatedJson(const Case& game_case, const Checkpoint& checkpoint, b
 
 std::string CaseJson(const Case& game_case, bool& ok) {
   std::string json = "{" + Field("name", Quoted(game_case.name));
-  json += "," + Field("about", Quoted(game_case.about)) + "," + Field("line", Number(game_case.line));
+  json +=
+      "," + Field("about", Quoted(game_case.about)) + "," + Field("line", Number(game_case.line));
   const CaseTable::Profile& profile = game_case.profile;
-  json += "," + Field("profile",
-                      "{" + Field("kind", Quoted(kProfileKinds[static_cast<size_t>(profile.kind)])) +
-                          "," + Field("bytes", Hex(profile.bytes)) + "," +
-                          Field("readOnly", profile.read_only ? "true" : "false") + "," +
-                          Field("stampSeconds", Number(CaseTable::kProfileStampSeconds)) + "}");
+  json +=
+      "," + Field("profile",
+                  "{" + Field("kind", Quoted(kProfileKinds[static_cast<size_t>(profile.kind)])) +
+                      "," + Field("bytes", Hex(profile.bytes)) + "," +
+                      Field("readOnly", profile.read_only ? "true" : "false") + "," +
+                      Field("stampSeconds", Number(CaseTable::kProfileStampSeconds)) + "}");
   std::string rows;
   for (const std::string& row : game_case.dos_rows) rows += (rows.empty() ? "" : ",") + Hex(row);
   json += "," + Field("dosRows", game_case.dos_screen_given ? "[" + rows + "]" : "null");
