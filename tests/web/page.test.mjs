@@ -249,7 +249,7 @@ test('docs/web.png: the page in the middle of an edit', () =>
     await Press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Backspace', 'Backspace', '1');
     // The cursor stands still for the picture, so that it is the same at every run.
     await page.evaluate(() => { window.bmedit.cursorBlinks = false; });
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    await page.waitForTimeout(400);  // past the next blink, which now leaves the cursor shown
     const picture = await page.screenshot({ animations: 'disabled' });
     if (process.env.BMEDIT_SCREENSHOT) writeFileSync(process.env.BMEDIT_SCREENSHOT, picture);
     assert.ok(picture.length > 10000);
