@@ -7,7 +7,7 @@
 set -euo pipefail
 mode=${1:-test}
 build_packages=(cmake make g++)
-test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux libvterm-dev dosbox
+test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux screen libvterm-dev dosbox
                clang clang-format clang-tidy mandoc lintian dpkg-dev git
                lld binaryen chromium fonts-dejavu-core unzip)
 picture_packages=(chromium fonts-dejavu-core perl)

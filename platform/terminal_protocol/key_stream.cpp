@@ -22,6 +22,8 @@ struct State {
   size_t queue_head;
   size_t queue_count;
   bool break_seen;
+  bool awaiting_replies;
+  TerminalReplies::Replies replies;  // the start-up answers that have come
 };
 
 State g_stream;
@@ -39,6 +41,16 @@ void DropPending(size_t count) {
 // Decodes pending bytes into keys while the queue has room.
 void DecodePending(uint64_t now_ms) {
   while (g_stream.pending_length > 0 && g_stream.queue_count < kQueueCapacity) {
+    if (g_stream.awaiting_replies) {
+      const size_t answer_length =
+          TerminalReplies::TakeAnswer(g_stream.pending, g_stream.pending_length, g_stream.replies);
+      if (answer_length > 0) {
+        g_stream.unfinished = false;
+        DropPending(answer_length);
+        g_stream.awaiting_replies = !g_stream.replies.primary_seen;
+        continue;
+      }
+    }
     const KeyDecoder::Decoded decoded =
         KeyDecoder::Decode(g_stream.pending, g_stream.pending_length, g_stream.utf8);
     if (decoded.outcome == KeyDecoder::kNeedMore) {
@@ -109,6 +121,11 @@ int64_t MsUntilExpiry(uint64_t now_ms) {
 void DiscardUnfinished() {
   g_stream.pending_length = 0;
   g_stream.unfinished = false;
+}
+
+void AwaitReplies(const TerminalReplies::Replies& so_far) {
+  g_stream.replies = so_far;
+  g_stream.awaiting_replies = !so_far.primary_seen;
 }
 
 bool BreakSeen() { return g_stream.break_seen; }

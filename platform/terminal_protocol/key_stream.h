@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/terminal_protocol/terminal_replies.h"
+
 namespace KeyStream {
 
 constexpr uint32_t kDefaultEscapeDelayMs = 50;
@@ -36,6 +38,12 @@ int64_t MsUntilExpiry(uint64_t now_ms);
 // queue), for when the terminal's unread input was discarded (at a stop): the rest of a split
 // sequence went with it, and its lone start must not become Esc. Queued keys stay.
 void DiscardUnfinished();
+
+// The start-up exchange ended before the terminal had answered everything (`so_far` is what
+// had come): the answers still to come are taken out as they arrive, never read as keys. A
+// late cursor report (CSI 1 ; 2 R) would otherwise be Shift-F3, a late ESC a lone Esc.
+// Empties nothing; Reset forgets it.
+void AwaitReplies(const TerminalReplies::Replies& so_far);
 
 // True once the break key (Ctrl-\) was typed; it stays true.
 bool BreakSeen();

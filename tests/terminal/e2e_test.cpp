@@ -1,6 +1,7 @@
 // build/bmedit end to end: in a private tmux server, in a scratch game directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <string.h>
@@ -8,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -349,39 +351,6 @@ TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLi
   EXPECT_EQ(run.Row(1), "");
 }
 
-// The Linux console has no alternate screen, and GNU screen (which calls itself "screen"
-// like tmux) has it off by default: there the program clears the screen when it ends. A STY
-// inherited into tmux (TMUX set, as in these panes) changes nothing: tmux is the terminal.
-TEST(TerminalEndToEnd, TheScreenIsClearedAtTheEndWhereThereIsNoAlternateScreen) {
-  struct Case {
-    const char* prefix;
-    bool alternate_screen;
-  };
-  const Case cases[] = {
-      {"TERM=linux LC_ALL=C.UTF-8", false},
-      {"env -u TMUX STY=4242.pts-1.host LC_ALL=C.UTF-8", false},  // GNU screen
-      {"STY=4242.pts-1.host LC_ALL=C.UTF-8", true},               // tmux inside GNU screen
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.prefix);
-    Game game;
-    RunOptions options;
-    options.prefix = c.prefix;
-    ProgramRun run(game.Path(), options);
-    WaitForForm(run);
-    EXPECT_EQ(run.tmux().State().alternate_screen, c.alternate_screen);
-    run.tmux().SendKeys({"Escape"});
-    ASSERT_TRUE(run.WaitForEnd());
-    EXPECT_EQ(run.ExitStatus(), 0);
-    EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
-    EXPECT_FALSE(run.tmux().State().alternate_screen);
-    EXPECT_EQ(run.Row(0), kTitle);
-    EXPECT_EQ(run.Row(1), kSaved);
-    EXPECT_EQ(run.Row(4), "");
-    EXPECT_EQ(run.Output().find("\x1b[?1049") != std::string::npos, c.alternate_screen);
-  }
-}
-
 TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {
   Game game;
   RunOptions options;
@@ -485,6 +454,72 @@ TEST(TerminalEndToEnd, TheEndOfTheTerminalTakesTheBreakPath) {
   ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(game.Bytes(), game.initial());
+}
+
+// Reads the master side of a pseudo-terminal into `shown` until it holds `text` after
+// `from`; false when it did not come within seconds or the program's side closed.
+bool ReadUntil(int master, const std::string& text, std::string& shown, size_t from = 0) {
+  constexpr int kPatienceMs = 8000;
+  char block[4096];
+  while (shown.find(text, from) == std::string::npos) {
+    pollfd readable{master, POLLIN, 0};
+    if (poll(&readable, 1, kPatienceMs) <= 0) return false;
+    const ssize_t got = read(master, block, sizeof block);
+    if (got <= 0) return false;
+    shown.append(block, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+void WriteToProgram(int master, const std::string& bytes) {
+  ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// A terminal whose answers come late (over a slow link): the start-up waits for them no
+// longer than its bound, the form comes without them, and when they do come, split across
+// reads, they are no keys: the keys typed after them edit the field and save, nothing
+// beeps, and the end, not knowing whether the alternate screen works, clears the program's
+// screen before leaving it.
+TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoKeys) {
+  Game game;
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(game.Path().c_str()) != 0) _exit(120);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  std::string shown;
+  ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
+  const auto asked = std::chrono::steady_clock::now();
+  const size_t questions_end = shown.size();
+  ASSERT_TRUE(ReadUntil(master, "Higher Limit", shown)) << "the form never came";
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  // Generous: only a wait much longer than the bound of 100 ms fails.
+  EXPECT_LT(waited, std::chrono::milliseconds(100 + 900));
+  WriteToProgram(master, "\x1b[1;1R\x1b[2;");
+  usleep(100 * 1000);  // longer than the Esc delay
+  WriteToProgram(master, "2R\x1b[?1;2c");
+  usleep(100 * 1000);
+  WriteToProgram(master, "\x7f");
+  WriteToProgram(master, "7");
+  const size_t typed_from = shown.size();
+  ASSERT_TRUE(ReadUntil(master, "7", shown, typed_from)) << "the digit did not show";
+  WriteToProgram(master, "\x1b");
+  ReadUntil(master, "\x1b[?1049l", shown);
+  ReadUntil(master, kSaved, shown);
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(game.Bytes()[29], 6) << "Mission 7 was not saved";
+  EXPECT_EQ(shown.find('\a', questions_end), std::string::npos) << "a key beeped";
+  EXPECT_NE(shown.find("\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ void Start(bool utf8, uint32_t escape_delay_ms) {
   g_input_ended = false;
 }
 
+void Take(const uint8_t* bytes, size_t length) {
+  if (length > KeyStream::Room()) length = KeyStream::Room();
+  if (length > 0) KeyStream::Feed(bytes, length, NowMs());
+}
+
 void Pump(int64_t timeout_ms) {
   TerminalSession::HandleSignals();
   if (BreakPending()) return;

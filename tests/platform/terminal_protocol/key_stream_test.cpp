@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal_protocol/pc_keys.h"
+#include "platform/terminal_protocol/terminal_replies.h"
 #include "tests/platform/terminal_protocol/key_cases.h"
 
 namespace {
@@ -164,6 +166,33 @@ TEST_F(KeyStreamTest, TheBreakKeyIsSeenAndTheKeysBeforeItStayQueued) {
   EXPECT_TRUE(KeyStream::BreakSeen());
   EXPECT_EQ(TakeAll(), (std::vector<uint16_t>{0x0231, 0x0332}));
   EXPECT_TRUE(KeyStream::BreakSeen());
+}
+
+// Answers that come after the start-up exchange gave up waiting are taken out as they come,
+// also split across reads, and a key typed between them stays. The same bytes are keys when
+// nothing is awaited: before (a report from row 1 is F3) and after the last answer.
+TEST_F(KeyStreamTest, LateAnswersToTheStartUpQuestionsAreNoKeys) {
+  const uint16_t f3 = PcKeys::ExtendedKeyWord(PcKeys::kF3, PcKeys::kPlain);
+  const uint16_t shift_f3 = PcKeys::ExtendedKeyWord(PcKeys::kF3, PcKeys::kShift);
+  Feed("\x1b[1;1R", 0);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{f3});
+
+  TerminalReplies::Replies so_far{};
+  so_far.cursor_reports = 1;
+  so_far.cursor[0] = TerminalReplies::Position{1, 1};
+  KeyStream::AwaitReplies(so_far);
+  Feed("z\x1b[1;", 10);
+  KeyStream::Expire(70);  // longer than the Esc delay: still the start of a sequence
+  Feed("2R", 80);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kLetterZ});
+  Feed("\x1b[?1;2c\x1b[1;2R", 90);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{shift_f3});
+
+  TerminalReplies::Replies all{};
+  all.primary_seen = true;
+  KeyStream::AwaitReplies(all);
+  Feed("\x1b[1;2R", 100);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{shift_f3});
 }
 
 }  // namespace
