@@ -27,9 +27,6 @@ constexpr uint16_t kLongestRepeatedMove = 4;
 // across the screen, so the cursor is hidden while it is drawn.
 constexpr size_t kLongestDrawingShownWhole = 256;
 
-// PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, light grey) to ANSI 0-7.
-constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // What the terminal is known to show besides the cells. `known` false: send everything.
 struct Colours {
   bool known;

@@ -8,8 +8,6 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint32_t kParameterCap = 65535;
 
-enum Kind : uint8_t { kNotAnAnswer, kIncomplete, kKittyFlags, kPrimary, kSecondary };
-
 struct Answer {
   Kind kind;
   size_t length;
@@ -17,76 +15,111 @@ struct Answer {
   uint32_t second;
 };
 
-// The answer that starts at `bytes`, if one does: ESC [ ? digits u, ESC [ ? params c or
-// ESC [ > params c, the parameters being digits and semicolons.
+constexpr Answer kNoAnswer{kNotAnAnswer, 0, 0, 0};
+
+constexpr uint32_t kGnuScreenType = 83;
+
+// The answer that starts at `bytes`, if one does: ESC [ row ; column R, ESC [ ? flags u,
+// ESC [ > params c or ESC [ ? params c, the parameters being digits and semicolons.
 Answer AnswerAt(const uint8_t* bytes, size_t length) {
   Answer answer{kIncomplete, 0, 0, 0};
   const uint8_t introducer[] = {kEsc, '['};
   for (size_t i = 0; i < 2; ++i) {
     if (i == length) return answer;
-    if (bytes[i] != introducer[i]) return Answer{kNotAnAnswer, 0, 0, 0};
+    if (bytes[i] != introducer[i]) return kNoAnswer;
   }
   if (length == 2) return answer;
-  const uint8_t marker = bytes[2];
-  if (marker != '?' && marker != '>') return Answer{kNotAnAnswer, 0, 0, 0};
+  const bool private_marker = bytes[2] == '?';
+  const bool secondary_marker = bytes[2] == '>';
   size_t parameter = 0;
-  for (size_t i = 3; i < length; ++i) {
+  bool digits[2] = {false, false};  // the first two parameters are not empty
+  for (size_t i = private_marker || secondary_marker ? 3 : 2; i < length; ++i) {
     const uint8_t byte = bytes[i];
     if (byte >= '0' && byte <= '9') {
       uint32_t& value = parameter == 0 ? answer.first : answer.second;
       if (parameter < 2) value = value * 10 + (byte - '0');
       if (value > kParameterCap) value = kParameterCap;
+      if (parameter < 2) digits[parameter] = true;
     } else if (byte == ';') {
       ++parameter;
-    } else if (byte == 'u' && marker == '?' && parameter == 0) {
+    } else if (byte == 'R' && !private_marker && !secondary_marker && parameter == 1 &&
+               digits[0] && digits[1]) {
+      return Answer{kCursorReport, i + 1, answer.first, answer.second};
+    } else if (byte == 'u' && private_marker && parameter == 0 && digits[0]) {
       return Answer{kKittyFlags, i + 1, answer.first, 0};
-    } else if (byte == 'c') {
-      return Answer{marker == '?' ? kPrimary : kSecondary, i + 1, answer.first, answer.second};
+    } else if (byte == 'c' && (private_marker || secondary_marker)) {
+      return Answer{private_marker ? kPrimary : kSecondary, i + 1, answer.first, answer.second};
     } else {
-      return Answer{kNotAnAnswer, 0, 0, 0};
+      return kNoAnswer;
     }
   }
   return answer;
 }
 
-void Record(const Answer& answer, Replies& replies) {
-  switch (answer.kind) {
+bool Awaited(Kind kind, const Replies& replies) {
+  if (replies.primary_seen) return false;
+  switch (kind) {
+    case kCursorReport:
+      return replies.cursor_reports < kCursorReportCount;
     case kKittyFlags:
-      replies.kitty_flags_seen = true;
-      replies.kitty_flags = answer.first;
-      break;
-    case kPrimary:
-      replies.primary_seen = true;
-      break;
+      return !replies.kitty_flags_seen;
     case kSecondary:
-      replies.secondary_seen = true;
-      replies.terminal_type = answer.first;
-      replies.terminal_version = answer.second;
-      break;
+      return !replies.secondary_seen;
+    case kPrimary:
+      return true;
     case kNotAnAnswer:
     case kIncomplete:
       break;
   }
+  return false;
 }
 
+uint16_t Narrow(uint32_t value) { return static_cast<uint16_t>(value); }
+
 }  // namespace
+
+size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
+  const Answer answer = AnswerAt(bytes, length);
+  if (answer.length == 0 || !Awaited(answer.kind, replies)) return 0;
+  if (answer.kind == kCursorReport) {
+    replies.cursor[replies.cursor_reports] = Position{Narrow(answer.first), Narrow(answer.second)};
+    ++replies.cursor_reports;
+  } else if (answer.kind == kKittyFlags) {
+    replies.kitty_flags_seen = true;
+    replies.kitty_flags = Narrow(answer.first);
+  } else if (answer.kind == kSecondary) {
+    replies.secondary_seen = true;
+    replies.terminal_type = Narrow(answer.first);
+  } else {
+    replies.primary_seen = true;
+  }
+  return answer.length;
+}
 
 void Extract(uint8_t* bytes, size_t& length, Replies& replies) {
   size_t at = 0;
   while (at < length) {
-    if (bytes[at] != kEsc) {
+    const size_t taken = bytes[at] == kEsc ? TakeAnswer(bytes + at, length - at, replies) : 0;
+    if (taken == 0) {
       ++at;
       continue;
     }
-    const Answer answer = AnswerAt(bytes + at, length - at);
-    if (answer.kind == kNotAnAnswer || answer.kind == kIncomplete) {
-      ++at;
-      continue;
-    }
-    Record(answer, replies);
-    memmove(bytes + at, bytes + at + answer.length, length - at - answer.length);
-    length -= answer.length;
+    memmove(bytes + at, bytes + at + taken, length - at - taken);
+    length -= taken;
   }
+}
+
+AlternateScreen AlternateScreenOf(const Replies& replies) {
+  if (replies.cursor_reports < kCursorReportCount) return kAlternateUnknown;
+  const Position& first = replies.cursor[0];
+  for (const Position& report : replies.cursor) {
+    if (report.row != first.row || report.column != first.column) return kAlternateIgnored;
+  }
+  return kAlternateWorks;
+}
+
+bool IsGnuScreen(const Replies& replies) {
+  return replies.secondary_seen && replies.terminal_type == kGnuScreenType;
 }
 
 }  // namespace TerminalReplies

@@ -1,11 +1,24 @@
-// The terminal's answers to the program's start-up questions, picked out of what it sends.
+// The program's start-up questions to the terminal, and its answers picked out of what the
+// terminal sends.
 //
-// - CSI ? u, answered CSI ? flags u: the kitty keyboard protocol's current flags,
-//   https://sw.kovidgoyal.net/kitty/keyboard-protocol/#detection-of-support-for-this-protocol
-// - CSI c (primary device attributes), answered CSI ? ... c by every terminal of the VT100
-//   family, which makes it the end of the exchange; CSI > c (secondary device attributes),
-//   answered CSI > type ; version ; ... c: xterm's "Send Device Attributes",
+// - CSI 6 n (device status report), answered CSI row ; column R, the cursor position report:
+//   ECMA-48, sections 8.3.14 and 8.3.35,
+//   https://ecma-international.org/publications-and-standards/standards/ecma-48/
+// - CSI ? 1049 h and l: xterm's alternate screen, entered with the cursor saved and left with
+//   it restored; CSI > c (secondary device attributes), answered CSI > type ; version ; ... c,
+//   the type saying which terminal it is (83 GNU screen, 84 tmux); CSI c (primary device
+//   attributes), answered CSI ? ... c by every terminal of the VT100 family:
 //   https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
+// - CSI ? u, answered CSI ? flags u by a terminal that has the kitty keyboard protocol:
+//   https://sw.kovidgoyal.net/kitty/keyboard-protocol/#detection-of-support-for-this-protocol
+//
+// Whether the alternate screen works is asked of the terminal itself, not guessed from TERM
+// or the environment: GNU screen, for one, calls itself "screen" as tmux does and has its
+// alternate screen off unless its user turned it on, and over ssh nothing in the
+// environment says what is in front. Twice the program passes through the alternate screen
+// to a different place and asks where the cursor is after leaving it: a terminal whose
+// alternate screen works puts the cursor back where it was both times; one that ignores it
+// reports the two places.
 //
 // Pure: bytes in, the answers and the bytes that were no answer (keys typed meanwhile) out.
 #pragma once
@@ -15,18 +28,76 @@
 
 namespace TerminalReplies {
 
-struct Replies {
-  bool kitty_flags_seen;  // the terminal has the kitty keyboard protocol
-  uint32_t kitty_flags;
-  bool secondary_seen;
-  uint32_t terminal_type;  // the first parameter of the secondary attributes
-  uint32_t terminal_version;
-  bool primary_seen;  // the last answer: nothing more will come
+enum Kind : uint8_t {
+  kNotAnAnswer,
+  kIncomplete,
+  kCursorReport,
+  kKittyFlags,
+  kSecondary,
+  kPrimary,
 };
 
-// Takes every complete answer out of `bytes[0, length)`, records it in `replies` and closes
-// the gap; `length` becomes the number of bytes left, in their order. An answer not complete
-// yet stays, so that it can be completed by bytes read later.
+struct Question {
+  const char* bytes;  // what the program sends
+  Kind answer;        // what the terminal answers it with
+};
+
+// The questions, asked in one write in this order and answered in the same order. The
+// primary attributes come last: their answer means that nothing more will come.
+inline constexpr Question kQuestions[] = {
+    {"\x1b[?1049h\x1b[1;1H\x1b[?1049l\x1b[6n", kCursorReport},
+    {"\x1b[?1049h\x1b[2;2H\x1b[?1049l\x1b[6n", kCursorReport},
+    {"\x1b[?u", kKittyFlags},
+    {"\x1b[>c", kSecondary},
+    {"\x1b[c", kPrimary},
+};
+constexpr size_t kQuestionCount = sizeof(kQuestions) / sizeof(kQuestions[0]);
+static_assert(kQuestions[kQuestionCount - 1].answer == kPrimary,
+              "the primary attributes end the exchange");
+
+constexpr size_t CountAnswers(Kind kind) {
+  size_t count = 0;
+  for (const Question& question : kQuestions) count += question.answer == kind ? 1 : 0;
+  return count;
+}
+constexpr size_t kCursorReportCount = CountAnswers(kCursorReport);
+
+struct Position {
+  uint16_t row;  // 1-based, as the terminal reports it
+  uint16_t column;
+};
+
+// What has come so far. All zero: nothing yet.
+struct Replies {
+  uint8_t cursor_reports;  // how many of the kCursorReportCount reports have come
+  Position cursor[kCursorReportCount];
+  bool kitty_flags_seen;  // the terminal has the kitty keyboard protocol
+  uint16_t kitty_flags;
+  bool secondary_seen;
+  uint16_t terminal_type;  // the secondary attributes' first parameter
+  bool primary_seen;       // the last answer: nothing more is awaited
+};
+
+// If `bytes[0, length)` begins with an answer that is still awaited, records it in `replies`
+// and returns its length; 0 when they begin with anything else (a key, an answer not asked
+// for or not complete yet). Once the primary attributes have come nothing is awaited.
+size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies);
+
+// Takes every awaited answer out of `bytes[0, length)`, wherever it stands, records it and
+// closes the gap; `length` becomes the number of bytes left, in their order. An answer not
+// complete yet stays, so that bytes read later can complete it.
 void Extract(uint8_t* bytes, size_t& length, Replies& replies);
+
+// Whether the terminal's alternate screen works, as far as the answers tell.
+enum AlternateScreen : uint8_t {
+  kAlternateUnknown,  // the cursor reports did not come (in time)
+  kAlternateWorks,    // the cursor came back to the same place both times
+  kAlternateIgnored,  // it stayed where the program had moved it
+};
+AlternateScreen AlternateScreenOf(const Replies& replies);
+
+// The terminal said it is GNU screen, which erases in the default colours unless its user
+// turned "bce" on.
+bool IsGnuScreen(const Replies& replies);
 
 }  // namespace TerminalReplies

@@ -1,5 +1,5 @@
 // The one exchange with the terminal at start-up: what it can do, asked of the terminal
-// itself, in a wait with a firm bound.
+// itself (the questions are TerminalReplies::kQuestions), in a wait with a firm bound.
 #pragma once
 
 #include <stddef.h>
@@ -21,11 +21,10 @@ struct Result {
   uint32_t waited_ms;
 };
 
-// Asks for the kitty keyboard flags (CSI ? u) and the primary device attributes (CSI c), and
-// reads until the attributes come (every terminal of the VT100 family answers them, and
-// after the questions asked before them), kLongestWaitMs pass, or the break is requested.
-// An answer that comes later is left to the key decoder, which takes it for no key.
-// Pre: the terminal is in the program mode (raw input).
+// Asks every question in one write and reads until the primary attributes are answered
+// (every terminal of the VT100 family answers them, and after the questions asked before
+// them), kLongestWaitMs pass, the break is requested or the input ends. Answers that come
+// later are for KeyStream::AwaitReplies. Pre: raw input (TerminalControl::EnterRawInput).
 void Ask(Result& result);
 
 }  // namespace StartUpQuery

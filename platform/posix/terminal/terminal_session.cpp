@@ -44,18 +44,23 @@ void ReenterAndRepaint() {
 }  // namespace
 
 bool Start(const TerminalControl::Capabilities& capabilities) {
-  if (!TerminalControl::EnterProgramMode()) return false;
-  g_active = true;
+  // The exchange comes before the program's screen, whose way of leaving depends on it.
+  if (!TerminalControl::EnterRawInput()) return false;
   StartUpQuery::Ask(g_start_up);
+  const TerminalReplies::Replies& replies = g_start_up.replies;
+  TerminalControl::SetAlternateScreen(TerminalReplies::AlternateScreenOf(replies));
   // With the kitty keyboard protocol Esc is a sequence of its own and needs no wait.
-  if (g_start_up.replies.kitty_flags_seen) {
+  if (replies.kitty_flags_seen) {
     TerminalControl::UseKittyKeys();
     KeyStream::SetKittyKeys(true);
   }
+  KeyStream::AwaitReplies(replies);
   KeyInput::Take(g_start_up.typed, g_start_up.typed_length);
+  if (!TerminalControl::EnterProgramMode()) return false;
+  g_active = true;
   ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,
                       PcModel::Border());
-  ScreenWriter::SetBackgroundErase(capabilities.background_erase);
+  ScreenWriter::SetBackgroundErase(!TerminalReplies::IsGnuScreen(replies));
   UpdateSize();  // the first frame goes out at the first wait
   return true;
 }

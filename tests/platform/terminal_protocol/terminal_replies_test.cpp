@@ -6,63 +6,128 @@
 
 namespace {
 
+using TerminalReplies::AlternateScreen;
+
 struct Picked {
   TerminalReplies::Replies replies;
   std::string left;
 };
 
-Picked Extract(const std::string& text) {
-  Picked picked{};
-  std::string bytes = text;
-  size_t length = bytes.size();
-  TerminalReplies::Extract(reinterpret_cast<uint8_t*>(bytes.data()), length, picked.replies);
-  picked.left = bytes.substr(0, length);
+Picked Extract(const std::string& text, const TerminalReplies::Replies& so_far = {}) {
+  Picked picked{so_far, text};
+  size_t length = picked.left.size();
+  TerminalReplies::Extract(reinterpret_cast<uint8_t*>(picked.left.data()), length, picked.replies);
+  picked.left.resize(length);
   return picked;
 }
 
-// The answers come out wherever they stand; keys typed before, between and after them stay,
-// in order, and so does an answer not complete yet.
-TEST(TerminalRepliesTest, AnswersComeOutAndTypedKeysStay) {
+std::string Reports(const TerminalReplies::Replies& replies) {
+  std::string text;
+  for (size_t i = 0; i < replies.cursor_reports; ++i) {
+    text += std::to_string(replies.cursor[i].row) + "," + std::to_string(replies.cursor[i].column) +
+            " ";
+  }
+  return text;
+}
+
+// The answers as real terminals gave them (after the cursor was put at row 5, column 9), and
+// with keys typed before, between and after them, which stay in order.
+TEST(TerminalRepliesTest, TheAnswersComeOutAndTellWhetherTheAlternateScreenWorks) {
   struct Case {
+    const char* what;
     const char* bytes;
     const char* left;
-    bool kitty, secondary, primary;
-    uint32_t flags, type, version;
+    const char* reports;
+    bool primary;
+    AlternateScreen alternate;
   };
   const Case cases[] = {
-      {"\x1b[?1u\x1b[?62;22c", "", true, false, true, 1, 0, 0},  // kitty
-      {"\x1b[?62;1;6c", "", false, false, true, 0, 0, 0},        // xterm, no kitty
-      {"\x1b[?0u\x1b[>83;40900;0c\x1b[?1;2c", "", true, true, true, 0, 83, 40900},
-      {"a\x1b[?0ub\x1b[?6cc", "abc", true, false, true, 0, 0, 0},   // typed ahead and between
-      {"\x1b[A\x1b[?6c", "\x1b[A", false, false, true, 0, 0, 0},    // a key is no answer
-      {"\x1b[?1u\x1b[?6", "\x1b[?6", true, false, false, 1, 0, 0},  // the rest yet to come
-      {"\x1b[?1;2$y\x1b", "\x1b[?1;2$y\x1b", false, false, false, 0, 0, 0},
-      {"\x1b[>84;0;0c", "", false, true, false, 0, 84, 0},  // tmux
+      {"GNU screen", "\x1b[1;1R\x1b[2;2R\x1b[?1;2c", "", "1,1 2,2 ", true,
+       TerminalReplies::kAlternateIgnored},
+      {"GNU screen, altscreen on", "\x1b[5;9R\x1b[5;9R\x1b[?1;2c", "", "5,9 5,9 ", true,
+       TerminalReplies::kAlternateWorks},
+      {"tmux", "\x1b[5;9R\x1b[5;9R\x1b[?1;2c", "", "5,9 5,9 ", true,
+       TerminalReplies::kAlternateWorks},
+      {"started at the top left", "\x1b[1;1R\x1b[1;1R\x1b[?62;22c", "", "1,1 1,1 ", true,
+       TerminalReplies::kAlternateWorks},
+      {"keys typed around them", "a\x1b[1;1Rb\x1b[A\x1b[2;2R\x1b[?6cc", "ab\x1b[Ac", "1,1 2,2 ",
+       true, TerminalReplies::kAlternateIgnored},
+      {"only the attributes", "\x1b[?6c", "", "", true, TerminalReplies::kAlternateUnknown},
+      {"the rest yet to come", "\x1b[3;4R\x1b[3;", "\x1b[3;", "3,4 ", false,
+       TerminalReplies::kAlternateUnknown},
+      {"nothing", "", "", "", false, TerminalReplies::kAlternateUnknown},
+      // Keys that look like answers: F3 (no column), Shift-F3 after the last answer.
+      {"F3 forms", "\x1b[R\x1b[;2R\x1b[?6c\x1b[1;2R", "\x1b[R\x1b[;2R\x1b[1;2R", "", true,
+       TerminalReplies::kAlternateUnknown},
+      {"more reports than asked", "\x1b[1;1R\x1b[1;1R\x1b[1;2R", "\x1b[1;2R", "1,1 1,1 ", false,
+       TerminalReplies::kAlternateWorks},
+      {"other answers stay", "\x1b[>83;40900;0c\x1b[?1;2$y", "\x1b[?1;2$y", "", false,
+       TerminalReplies::kAlternateUnknown},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes + 1);
+    SCOPED_TRACE(c.what);
+    const Picked picked = Extract(c.bytes);
+    EXPECT_EQ(picked.left, c.left);
+    EXPECT_EQ(Reports(picked.replies), c.reports);
+    EXPECT_EQ(picked.replies.primary_seen, c.primary);
+    EXPECT_EQ(TerminalReplies::AlternateScreenOf(picked.replies), c.alternate);
+  }
+}
+
+// The kitty keyboard flags and the secondary attributes come out too, once each: the flags
+// tell that the protocol is there, the attributes' type which terminal it is.
+TEST(TerminalRepliesTest, TheKittyFlagsAndTheTerminalsTypeAreTaken) {
+  struct Case {
+    const char* what;
+    const char* bytes;
+    const char* left;
+    bool kitty;
+    uint16_t flags;
+    bool gnu_screen;
+  };
+  const Case cases[] = {
+      {"kitty", "\x1b[?0u\x1b[>1;4000;29c\x1b[?62;22c", "", true, 0, false},
+      {"flags already pushed", "\x1b[?1u\x1b[?62c", "", true, 1, false},
+      {"GNU screen", "\x1b[>83;40900;0c\x1b[?1;2c", "", false, 0, true},
+      {"tmux", "\x1b[>84;0;0c\x1b[?1;2c", "", false, 0, false},
+      {"a second answer stays", "\x1b[?0u\x1b[?1u", "\x1b[?1u", true, 0, false},
+      {"no flags, no answer", "\x1b[?u", "\x1b[?u", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const Picked picked = Extract(c.bytes);
     EXPECT_EQ(picked.left, c.left);
     EXPECT_EQ(picked.replies.kitty_flags_seen, c.kitty);
-    EXPECT_EQ(picked.replies.secondary_seen, c.secondary);
-    EXPECT_EQ(picked.replies.primary_seen, c.primary);
     EXPECT_EQ(picked.replies.kitty_flags, c.flags);
-    EXPECT_EQ(picked.replies.terminal_type, c.type);
-    EXPECT_EQ(picked.replies.terminal_version, c.version);
+    EXPECT_EQ(TerminalReplies::IsGnuScreen(picked.replies), c.gnu_screen);
   }
 }
 
 TEST(TerminalRepliesTest, AnAnswerSplitAcrossReadsIsCompletedByTheNext) {
-  TerminalReplies::Replies replies{};
-  std::string bytes = "x\x1b[?6";
-  size_t length = bytes.size();
-  TerminalReplies::Extract(reinterpret_cast<uint8_t*>(bytes.data()), length, replies);
-  ASSERT_FALSE(replies.primary_seen);
-  bytes = bytes.substr(0, length) + "2;22cy";
-  length = bytes.size();
-  TerminalReplies::Extract(reinterpret_cast<uint8_t*>(bytes.data()), length, replies);
-  EXPECT_TRUE(replies.primary_seen);
-  EXPECT_EQ(bytes.substr(0, length), "xy");
+  const Picked first = Extract("x\x1b[1;1R\x1b[2");
+  ASSERT_EQ(first.left, "x\x1b[2");
+  const Picked second = Extract(first.left + ";2R\x1b[?1;2cy", first.replies);
+  EXPECT_EQ(second.left, "xy");
+  EXPECT_TRUE(second.replies.primary_seen);
+  EXPECT_EQ(TerminalReplies::AlternateScreenOf(second.replies), TerminalReplies::kAlternateIgnored);
+}
+
+// Each cursor question passes through the alternate screen to a place of its own, so that a
+// terminal that ignores the alternate screen reports two places whatever the start.
+TEST(TerminalRepliesTest, TheQuestionsMoveTheCursorToDifferentPlaces) {
+  std::string places;
+  for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
+    const std::string bytes = question.bytes;
+    if (question.answer != TerminalReplies::kCursorReport) continue;
+    EXPECT_EQ(bytes.rfind("\x1b[?1049h", 0), 0u) << bytes.substr(1);
+    const size_t move = bytes.find('H', 8);
+    ASSERT_NE(move, std::string::npos);
+    EXPECT_EQ(bytes.substr(move + 1), "\x1b[?1049l\x1b[6n");
+    const std::string place = bytes.substr(8, move - 8);
+    EXPECT_EQ(places.find(place + "|"), std::string::npos) << "twice: " << place.substr(1);
+    places += place + "|";
+  }
+  EXPECT_EQ(TerminalReplies::kCursorReportCount, 2u);
 }
 
 }  // namespace
