@@ -12,9 +12,10 @@ the figures.
 
 The session: two Downs, Backspace, 1 2 3, eight Downs, Esc; in an 80x25 pseudo-terminal with
 TERM=xterm-256color and LANG=C.UTF-8. The harness plays the terminal's part in the start-up
-exchange: it answers the primary device attributes request (CSI c) as a VT220-class terminal
-does and, in the runs "with kitty", the kitty keyboard query (CSI ? u) as such a terminal
-does; once the program has pushed the protocol's flags it sends Esc as CSI 27 u.
+exchange as an xterm whose alternate screen works: the cursor reports (CSI 6 n), the
+secondary and primary device attributes (CSI > c, CSI c) and, in the runs "with kitty", the
+kitty keyboard query (CSI ? u) as such a terminal does; once the program has pushed the
+protocol's flags it sends Esc as CSI 27 u.
 """
 
 import argparse
@@ -101,7 +102,8 @@ class Terminal:
         text = bytes(self.output)
         while True:
             questions = [(text.find(q, self.answered), q) for q in
-                         (b"\x1b[?u", b"\x1b[c", b"\x1b[>1u", b"\x1b[?1h", b"\x1b[?1l")]
+                         (b"\x1b[?u", b"\x1b[c", b"\x1b[>c", b"\x1b[6n", b"\x1b[>1u",
+                          b"\x1b[?1h", b"\x1b[?1l")]
             questions = [(at, q) for at, q in questions if at >= 0]
             if not questions:
                 return
@@ -111,6 +113,10 @@ class Terminal:
                 os.write(self.master, b"\x1b[?0u")
             elif question == b"\x1b[c":
                 os.write(self.master, b"\x1b[?62;22c")
+            elif question == b"\x1b[>c":
+                os.write(self.master, b"\x1b[>41;380;0c")
+            elif question == b"\x1b[6n":  # the cursor, kept apart by the alternate screen
+                os.write(self.master, b"\x1b[1;1R")
             elif question == b"\x1b[>1u":
                 self.kitty_pushed = True
             elif question == b"\x1b[?1h":

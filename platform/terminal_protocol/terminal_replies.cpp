@@ -42,8 +42,8 @@ Answer AnswerAt(const uint8_t* bytes, size_t length) {
       if (parameter < 2) digits[parameter] = true;
     } else if (byte == ';') {
       ++parameter;
-    } else if (byte == 'R' && !private_marker && !secondary_marker && parameter == 1 &&
-               digits[0] && digits[1]) {
+    } else if (byte == 'R' && !private_marker && !secondary_marker && parameter == 1 && digits[0] &&
+               digits[1]) {
       return Answer{kCursorReport, i + 1, answer.first, answer.second};
     } else if (byte == 'u' && private_marker && parameter == 0 && digits[0]) {
       return Answer{kKittyFlags, i + 1, answer.first, 0};

@@ -347,7 +347,6 @@ TEST(TerminalControlTest, TheKittyFlagsArePushedOnEnteringAndPoppedFirstOnLeavin
   ClosePty(pty);
 }
 
-
 // Another program on the same terminal may have made it non-blocking: a full terminal then
 // answers EAGAIN, which means "wait", not "gone".
 TEST(TerminalControlTest, ANonBlockingTerminalThatIsFullIsWaitedForNotGivenUp) {

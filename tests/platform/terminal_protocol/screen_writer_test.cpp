@@ -242,7 +242,8 @@ TEST_F(ScreenWriterTest, RandomFramesKeepTheTerminalEqualToTheImageAndTheCursor)
       // Beyond the screen the terminal keeps the border's colour.
       if (terminal.background_erase && terminal.columns > kColumns) {
         const VTermScreenCell beyond = emulator.Cell(cursor.row, kColumns + 5);
-        ASSERT_EQ(beyond.bg.indexed.idx, ScreenWriter::kAnsiColour[terminal.border & 7]) << "frame " << frame;
+        ASSERT_EQ(beyond.bg.indexed.idx, ScreenWriter::kAnsiColour[terminal.border & 7])
+            << "frame " << frame;
       }
     }
   }
