@@ -198,7 +198,7 @@ TEST_F(ScreenWriterTest, RandomFramesKeepTheTerminalEqualToTheImageAndTheCursor)
       {kRows, kColumns, true, 0}, {kRows, kColumns, false, 0}, {30, 100, true, 0},
       {30, 100, true, 1},         {24, 60, true, 0},           {30, 100, false, 1},
   };
-  constexpr uint8_t kUsed[] = {0x07, 0x04, 0x08, 0x09, 0x0B, 0x0C, 0x0F, 0x1F};
+  static constexpr uint8_t kUsed[] = {0x07, 0x04, 0x08, 0x09, 0x0B, 0x0C, 0x0F, 0x1F};
   std::mt19937 random(20261220);
   for (const Terminal& terminal : terminals) {
     SCOPED_TRACE(std::to_string(terminal.rows) + "x" + std::to_string(terminal.columns) +
@@ -209,7 +209,7 @@ TEST_F(ScreenWriterTest, RandomFramesKeepTheTerminalEqualToTheImageAndTheCursor)
                         static_cast<uint16_t>(terminal.columns), terminal.border);
     ScreenWriter::SetBackgroundErase(terminal.background_erase);
     Image image = BlankImage(random() % 2 == 0 ? 0x07 : 0x1F);
-    const auto attribute = [&random, &kUsed] {
+    const auto attribute = [&random] {
       return random() % 4 == 0 ? static_cast<uint8_t>(random()) : kUsed[random() % 8];
     };
     for (int frame = 0; frame < 300; ++frame) {
