@@ -600,4 +600,40 @@ TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoK
   EXPECT_NE(shown.find("\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
 }
 
+// A terminal with the kitty keyboard protocol: the program pushes its "disambiguate escape
+// codes" once it is on its own screen, takes Esc as CSI 27 u (which means nothing without
+// the protocol) and pops the flags first of all when it leaves.
+TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
+  Game game;
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(game.Path().c_str()) != 0) _exit(120);
+    setenv("TERM", "xterm-kitty", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  std::string shown;
+  ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
+  WriteToProgram(master, "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1b[>1;4000;29c\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(master, "Higher Limit", shown)) << "the form never came";
+  EXPECT_NE(shown.find("\x1b[?1049h\x1b[?7l\x1b[>1u"), std::string::npos) << "no push";
+  WriteToProgram(master, "\x7f");
+  const size_t typed_from = shown.size();
+  WriteToProgram(master, "\x1b[55u");  // 7, as a terminal that reports every key sends it
+  ASSERT_TRUE(ReadUntil(master, "7", shown, typed_from)) << "the digit did not show";
+  WriteToProgram(master, "\x1b[27u");
+  ASSERT_TRUE(ReadUntil(master, kSaved, shown)) << "Esc did not end the program";
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(game.Bytes()[29], 6) << "Mission 7 was not saved";
+  EXPECT_NE(shown.find("\x1b[<u\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
+}
+
 }  // namespace
