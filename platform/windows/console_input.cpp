@@ -79,6 +79,8 @@ bool Start() {
   // Quick edit and insert stay as the user has them; the extended flag makes that stick.
   const DWORD kept = g_user_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
   if (!SetConsoleMode(g_input, kept | ENABLE_EXTENDED_FLAGS)) return false;
+  // A program started in a new process group ignores Ctrl-C events unless it asks for them.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   if (!SetConsoleCtrlHandler(OnControl, TRUE)) {
     Restore();
     return false;

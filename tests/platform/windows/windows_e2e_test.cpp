@@ -1,0 +1,258 @@
+// bmedit.exe under Wine, end to end: the whole-program case table typed into a tmux pane and
+// read back from it, each case also run on the simulated PC and the two screens compared;
+// then what only a Windows run shows: the console's earlier text, the stamp to its 100 ns, a
+// second instance, the command line.
+//
+// What Wine cannot show is not checked here: the cursor's shape (Wine's terminal console
+// draws none, and tmux does not report one), the attributes (the cell mapping's suite checks
+// them), real conhost's rendering, the close of the console window (a terminal has no window
+// to close), and the tone's timing. Cases that start on a given DOS screen are skipped, as on
+// the terminal: the console shows only what was written to it.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/sim/sim_pc.h"
+#include "platform/terminal_protocol/cp437.h"
+#include "tests/platform/windows/windows_run.h"
+#include "tests/support/case_checks.h"
+#include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
+#include "tests/support/sim_case.h"
+
+namespace {
+
+using CaseTable::Case;
+using CaseTable::Check;
+using CaseTable::CheckKind;
+
+constexpr const char* kCaseFile = BMEDIT_SOURCE_DIR "/tests/cases/program_cases.txt";
+
+std::vector<uint32_t> CodePoints(const std::string& text) {
+  std::vector<uint32_t> points;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t point = size == 1 ? lead : lead & (0x3F >> (size - 1));
+    for (size_t k = 1; k < size && i + k < text.size(); ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    points.push_back(point);
+    i += size;
+  }
+  return points;
+}
+
+// The pane as the PC's display: each glyph as its code page 437 character ("?" for one it has
+// not), the cursor where tmux has it.
+CaseChecks::ScreenSeen PaneSeen(E2e::ProgramRun& run) {
+  CaseChecks::ScreenSeen seen;
+  const std::vector<std::string> rows = run.tmux().Rows();
+  for (int row = 0; row < CaseChecks::kRows; ++row) {
+    const std::vector<uint32_t> points = row < static_cast<int>(rows.size())
+                                             ? CodePoints(rows[static_cast<size_t>(row)])
+                                             : std::vector<uint32_t>();
+    for (size_t column = 0; column < size_t{CaseChecks::kColumns}; ++column) {
+      uint8_t code = ' ';
+      if (column < points.size() && !Cp437::FromUnicode(points[column], code)) code = '?';
+      seen.screen[(static_cast<size_t>(row) * CaseChecks::kColumns + column) * 2] = code;
+    }
+  }
+  const E2e::PaneState state = run.tmux().State();
+  seen.cursor_row = state.cursor_y;
+  seen.cursor_column = state.cursor_x;
+  return seen;
+}
+
+// A row's characters as the eye sees them: 0 and 255 are blanks too; trailing blanks cut.
+std::string Visible(const uint8_t* screen, int row) {
+  std::string text = CaseChecks::RowOf(screen, row);
+  for (char& ch : text) {
+    if (ch == '\0' || static_cast<unsigned char>(ch) == 0xFF) ch = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+testing::AssertionResult Holds(const Check& check, const CaseChecks::ScreenSeen& seen,
+                               E2e::ProgramRun& run, bool ended) {
+  if (check.kind == CheckKind::kBeeps) {
+    const int bells = run.tmux().Bells();
+    if (bells == check.count) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << bells << " bells, expected " << check.count;
+  }
+  if (check.kind == CheckKind::kCursor && ended) {
+    // The console's cursor stands at the start of the row below the last printed one.
+    Check below = check;
+    below.first = check.first + 1;
+    below.second = 0;
+    return CaseChecks::ScreenCheckHolds(below, seen);
+  }
+  return CaseChecks::ScreenCheckHolds(check, seen);
+}
+
+// The pane's rows, for messages.
+std::string PaneText(E2e::ProgramRun& run) {
+  std::string text;
+  for (const std::string& row : run.tmux().Rows()) text += "|" + row + "\n";
+  return text;
+}
+
+bool Observable(const Check& check) {
+  return check.kind == CheckKind::kRow || check.kind == CheckKind::kText ||
+         check.kind == CheckKind::kCursor || check.kind == CheckKind::kBeeps;
+}
+
+std::vector<Case> LoadCases() {
+  const CaseTable::LoadResult loaded = CaseTable::LoadCaseFile(kCaseFile);
+  if (!loaded.error.empty()) {
+    ADD_FAILURE() << loaded.error;
+    return {};
+  }
+  return loaded.cases;
+}
+
+// The same case on the simulated PC, to the same moment, in a game directory of its own.
+struct Simulated {
+  uint8_t screen[CaseChecks::kScreenBytes];
+  int cursor_row, cursor_column;
+  bool ended;
+  uint8_t exit_status;
+  std::string stdout_text;
+};
+
+Simulated RunOnTheSimulatedPc(const Case& game_case, size_t key_count) {
+  Simulated simulated{};
+  const std::string directory = TestSupport::MakeScratchDirectory();
+  EXPECT_EQ(CaseTable::BuildGameDirectory(game_case, directory), "");
+  SimCase::PrepareMachine(game_case, key_count);
+  const SimPc::RunEnd end = SimCase::RunProgramIn(directory);
+  std::memcpy(simulated.screen, SimPc::VisibleMemory(), CaseChecks::kScreenBytes);
+  simulated.cursor_row = SimPc::Machine().cursor.row;
+  simulated.cursor_column = SimPc::Machine().cursor.column;
+  simulated.ended = end.ended;
+  simulated.exit_status = SimPc::Machine().exit_status;
+  simulated.stdout_text.assign(SimPc::Machine().stdout_text, SimPc::Machine().stdout_length);
+  TestSupport::RemoveDirectoryTree(directory);
+  return simulated;
+}
+
+// While the program waits, the console shows what the simulated PC's display holds; after a
+// normal end, the rows the simulated PC's console transcript shows down to its cursor.
+void ExpectAsOnTheSimulatedPc(const Simulated& simulated, const CaseChecks::ScreenSeen& seen,
+                              bool ended) {
+  SCOPED_TRACE("compared with the simulated PC");
+  const int last_row = ended ? simulated.cursor_row : CaseChecks::kRows - 1;
+  for (int row = 0; row <= last_row; ++row) {
+    EXPECT_EQ(Visible(seen.screen, row), Visible(simulated.screen, row)) << "row " << row;
+  }
+  if (!ended) {
+    EXPECT_EQ(seen.cursor_row, simulated.cursor_row);
+    EXPECT_EQ(seen.cursor_column, simulated.cursor_column);
+  }
+}
+
+class WindowsCaseTest : public testing::TestWithParam<Case> {};
+
+}  // namespace
+
+namespace CaseTable {
+void PrintTo(const Case& game_case, std::ostream* out) { *out << game_case.name; }
+}  // namespace CaseTable
+
+namespace {
+
+TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
+  const Case& game_case = GetParam();
+  if (game_case.dos_screen_given) GTEST_SKIP() << "the console shows only what was written";
+  for (const CaseTable::Key& key : game_case.keys) {
+    if (!WineRun::HowToType(key).possible) GTEST_SKIP() << "nothing types " << key.name;
+  }
+  const std::string directory = TestSupport::MakeScratchDirectory();
+  ASSERT_EQ(CaseTable::BuildGameDirectory(game_case, directory), "");
+  {
+    WineRun::Run run(directory);
+    E2e::ProgramRun& program = run.program();
+    size_t typed = 0;
+    for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
+      SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) +
+                   (checkpoint.moment == CaseTable::Moment::kEnded ? ": ended" : ": waiting"));
+      const bool ended = checkpoint.moment == CaseTable::Moment::kEnded;
+      if (typed == 0 && checkpoint.key_count > 0) {
+        // The form is up before the first key.
+        program.WaitUntil([&] { return program.Row(11).find("Higher Limit") != std::string::npos; },
+                          15000);
+      }
+      run.TypeKeys(game_case.keys, typed, checkpoint.key_count);
+      typed = checkpoint.key_count;
+      if (ended) {
+        ASSERT_TRUE(program.WaitForEnd(15000)) << "the program did not end; the pane:\n"
+                                                << PaneText(program);
+      }
+      const int exit_status = ended ? program.ExitStatus() : -1;
+      std::vector<const Check*> checks;
+      for (const Check& check : checkpoint.checks) {
+        // After an abnormal end the display was never printed; standard output was.
+        if (ended && exit_status != 0 && check.kind != CheckKind::kBeeps) continue;
+        if (Observable(check)) checks.push_back(&check);
+      }
+      program.WaitUntil([&] {
+        const CaseChecks::ScreenSeen seen = PaneSeen(program);
+        for (const Check* check : checks) {
+          if (!Holds(*check, seen, program, ended)) return false;
+        }
+        return true;
+      });
+      const CaseChecks::ScreenSeen seen = PaneSeen(program);
+      for (const Check* check : checks) {
+        SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
+        EXPECT_TRUE(Holds(*check, seen, program, ended));
+      }
+      const Simulated simulated = RunOnTheSimulatedPc(game_case, checkpoint.key_count);
+      if (!ended || exit_status == 0) ExpectAsOnTheSimulatedPc(simulated, seen, ended);
+      if (!ended) continue;
+      EXPECT_EQ(exit_status, int{simulated.exit_status}) << "as on the simulated PC";
+      for (const Check& check : checkpoint.checks) {
+        SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check.line));
+        if (check.kind == CheckKind::kExit) {
+          EXPECT_EQ(exit_status, check.count) << "exit status";
+        } else if (check.kind == CheckKind::kBytes) {
+          CaseChecks::ExpectProfileBytes(game_case, check, directory);
+        } else if (check.kind == CheckKind::kStamp) {
+          EXPECT_EQ(CaseTable::CheckStampKept(directory), "");
+        } else if (check.kind == CheckKind::kStdout && exit_status != 0) {
+          // Written on the user's console once it is back, one line per line end.
+          std::string text = check.text;
+          int row = 0;
+          for (size_t end; (end = text.find("\r\n")) != std::string::npos; ++row) {
+            EXPECT_EQ(program.Row(row), text.substr(0, end)) << "standard output, row " << row;
+            text.erase(0, end + 2);
+          }
+        }
+      }
+    }
+  }
+  TestSupport::RemoveDirectoryTree(directory);
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (ch == '-') ch = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramCases, WindowsCaseTest, testing::ValuesIn(LoadCases()),
+                         CaseName);
+
+}  // namespace

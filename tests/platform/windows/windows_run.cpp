@@ -1,0 +1,204 @@
+#include "tests/platform/windows/windows_run.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/terminal_protocol/cp437.h"
+
+namespace WineRun {
+namespace {
+
+// xterm's sequences for the PC's extended keys, by scan code: the plain key, then with
+// Shift, Ctrl and Alt (modifier parameters 2, 5 and 3). Wine's terminal console reads Home
+// and End as ESC [ H and ESC [ F.
+struct ExtendedRow {
+  uint8_t scan[4];
+  const char* plain;
+  const char* modified_format;  // %d: the modifier parameter
+};
+constexpr ExtendedRow kExtendedRows[] = {
+    {{71, 71, 119, 151}, "\x1b[H", "\x1b[1;%dH"},     {{72, 72, 141, 152}, "\x1b[A", "\x1b[1;%dA"},
+    {{73, 73, 132, 153}, "\x1b[5~", "\x1b[5;%d~"},    {{75, 75, 115, 155}, "\x1b[D", "\x1b[1;%dD"},
+    {{77, 77, 116, 157}, "\x1b[C", "\x1b[1;%dC"},     {{79, 79, 117, 159}, "\x1b[F", "\x1b[1;%dF"},
+    {{80, 80, 145, 160}, "\x1b[B", "\x1b[1;%dB"},     {{81, 81, 118, 161}, "\x1b[6~", "\x1b[6;%d~"},
+    {{82, 82, 146, 162}, "\x1b[2~", "\x1b[2;%d~"},    {{83, 83, 147, 163}, "\x1b[3~", "\x1b[3;%d~"},
+    {{59, 84, 94, 104}, "\x1bOP", "\x1b[1;%dP"},      {{60, 85, 95, 105}, "\x1bOQ", "\x1b[1;%dQ"},
+    {{61, 86, 96, 106}, "\x1bOR", "\x1b[1;%dR"},      {{62, 87, 97, 107}, "\x1bOS", "\x1b[1;%dS"},
+    {{63, 88, 98, 108}, "\x1b[15~", "\x1b[15;%d~"},   {{64, 89, 99, 109}, "\x1b[17~", "\x1b[17;%d~"},
+    {{65, 90, 100, 110}, "\x1b[18~", "\x1b[18;%d~"},  {{66, 91, 101, 111}, "\x1b[19~", "\x1b[19;%d~"},
+    {{67, 92, 102, 112}, "\x1b[20~", "\x1b[20;%d~"},  {{68, 93, 103, 113}, "\x1b[21~", "\x1b[21;%d~"},
+    {{133, 135, 137, 139}, "\x1b[23~", "\x1b[23;%d~"}, {{134, 136, 138, 140}, "\x1b[24~", "\x1b[24;%d~"},
+};
+constexpr int kModifierParameter[4] = {1, 2, 5, 3};
+
+// The letter keys by scan code, for Alt with a letter (Esc, then the letter).
+constexpr char kLettersByScan[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
+constexpr uint8_t kFirstLetterScan = 0x10;
+constexpr unsigned kLeftCtrl = 0x0008;
+
+std::string Utf8(uint32_t point) {
+  std::string text;
+  if (point < 0x80) {
+    text += static_cast<char>(point);
+  } else if (point < 0x800) {
+    text += static_cast<char>(0xC0 | (point >> 6));
+    text += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (point >> 12));
+    text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (point & 0x3F));
+  }
+  return text;
+}
+
+void SleepMs(int milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+
+}  // namespace
+
+Typing HowToType(const CaseTable::Key& key) {
+  Typing typing;
+  typing.possible = true;
+  const uint8_t character = static_cast<uint8_t>(key.key_word & 0xFF);
+  const uint8_t scan = static_cast<uint8_t>(key.key_word >> 8);
+  if (key.is_break) return typing;  // PressBreak
+  if (character == 0x03) {
+    // Wine takes 0x03 from the terminal for a break: the launcher types Ctrl-C itself.
+    typing.injected = true;
+    typing.record = "67 46 3 " + std::to_string(kLeftCtrl);
+  } else if (character == 0x08) {
+    typing.bytes = "\x7f";  // Backspace as most terminals send it
+  } else if (character >= 0x20 && scan == 0) {
+    typing.bytes = Utf8(Cp437::ToUnicode(character));  // Code-n: the glyph typed
+  } else if (character != 0 && scan == 0) {
+    typing.possible = false;  // a control code without its key
+  } else if (character != 0) {
+    typing.bytes = std::string(1, static_cast<char>(character));
+  } else {
+    for (const ExtendedRow& row : kExtendedRows) {
+      for (int modifier = 0; modifier < 4; ++modifier) {
+        if (row.scan[modifier] != scan) continue;
+        char text[32];
+        snprintf(text, sizeof text, row.modified_format, kModifierParameter[modifier]);
+        typing.bytes = modifier == 0 ? row.plain : text;
+        return typing;
+      }
+    }
+    const size_t letter = static_cast<size_t>(scan - kFirstLetterScan);
+    if (scan < kFirstLetterScan || letter >= sizeof kLettersByScan - 1 ||
+        kLettersByScan[letter] == '\0') {
+      typing.possible = false;
+      return typing;
+    }
+    typing.bytes = std::string("\x1b") + kLettersByScan[letter];
+  }
+  return typing;
+}
+
+E2e::RunOptions Run::Options() {
+  E2e::RunOptions options;
+  options.prefix = "LC_ALL=C.UTF-8";
+  return options;
+}
+
+Run::Run(const std::string& game_directory, const E2e::RunOptions& options)
+    : game_directory_(game_directory), program_(game_directory, options) {}
+
+void Run::WaitUntilRead() {
+  const std::string tty = program_.tmux().PaneTty();
+  program_.WaitUntil([&] { return E2e::UnreadInput(tty) == 0; }, 4000);
+}
+
+void Run::Inject(const std::vector<std::string>& records) {
+  const std::string number = std::to_string(injections_++);
+  const std::string writing = game_directory_ + "/writing-" + number;
+  {
+    std::ofstream file(writing);
+    for (const std::string& record : records) file << record << "\n";
+  }
+  // Renamed into place whole, so that the launcher never reads half of it.
+  ASSERT_EQ(rename(writing.c_str(), (game_directory_ + "/inject-" + number).c_str()), 0);
+  const std::string done = game_directory_ + "/done-" + number;
+  EXPECT_TRUE(program_.WaitUntil([&] { return access(done.c_str(), F_OK) == 0; }, 8000))
+      << "the launcher did not type the keys";
+}
+
+void Run::TypeKeys(const std::vector<CaseTable::Key>& keys, size_t from, size_t to) {
+  std::string pending;
+  auto flush = [&] {
+    if (!pending.empty()) program_.tmux().SendBytes(pending);
+    pending.clear();
+  };
+  for (size_t i = from; i < to; ++i) {
+    const Typing typing = HowToType(keys[i]);
+    ASSERT_TRUE(typing.possible) << keys[i].name;
+    if (keys[i].is_break) {
+      // The keys before the break are read first (the break wins at the next read).
+      flush();
+      WaitUntilRead();
+      SleepMs(200);
+      PressBreak();
+      continue;
+    }
+    if (typing.injected) {
+      flush();
+      WaitUntilRead();
+      Inject({typing.record});
+      continue;
+    }
+    // Wine takes Esc alone as the key only when nothing follows in the same read.
+    if (typing.bytes == "\x1b") {
+      flush();
+      pending = typing.bytes;
+      flush();
+      WaitUntilRead();
+      SleepMs(30);
+      continue;
+    }
+    pending += typing.bytes;
+  }
+  flush();
+}
+
+// bmedit.exe is a Wine process of its own, not a child of the launcher's: the one with the
+// program's name started in this run's game directory.
+pid_t Run::ProgramPid() {
+  char game[PATH_MAX];
+  if (realpath(game_directory_.c_str(), game) == nullptr) return -1;
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return -1;
+  pid_t found = -1;
+  while (const dirent* entry = readdir(processes)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream command_file("/proc/" + pid + "/cmdline");
+    std::string program;
+    std::getline(command_file, program, '\0');
+    if (program != BMEDIT_WINDOWS_EXE) continue;
+    char cwd[PATH_MAX];
+    const ssize_t length = readlink(("/proc/" + pid + "/cwd").c_str(), cwd, sizeof cwd - 1);
+    if (length <= 0) continue;
+    cwd[length] = '\0';
+    if (std::string(cwd) == game) found = static_cast<pid_t>(std::stol(pid));
+  }
+  closedir(processes);
+  return found;
+}
+
+// Wine turns SIGINT into the console's Ctrl-C event for the process, which bmedit.exe, with
+// processed input off, can only have from outside: its break.
+void Run::PressBreak() {
+  pid_t pid = -1;
+  program_.WaitUntil([&] { return (pid = ProgramPid()) > 0; }, 4000);
+  ASSERT_GT(pid, 0) << "no bmedit.exe runs in " << game_directory_;
+  kill(pid, SIGINT);
+}
+
+}  // namespace WineRun
