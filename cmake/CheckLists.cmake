@@ -3,6 +3,8 @@
 set(lines "# Written by CMake when it configures the build; sourced by tools/check-*.sh.")
 list(JOIN BMEDIT_CORE_ROOMS " " rooms)
 string(APPEND lines "\ncore_rooms=(${rooms})")
+list(JOIN BMEDIT_FREESTANDING_ROOMS " " rooms)
+string(APPEND lines "\nfreestanding_rooms=(${rooms})")
 # The freestanding check compiles the core as BMEDIT.COM's build does.
 set(dos_flags)
 foreach(flag ${BMEDIT_DOS_CXX_FLAGS})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Compiles every core source as 16-bit freestanding code, as BMEDIT.COM's build does, so that
-# nothing hosted creeps into the core, and checks that no core object needs a global
-# constructor. The rooms and the flags come from the configured build directory (default build).
+# Compiles every core source, and the PC model that platforms without a C library link, as
+# 16-bit freestanding code, as BMEDIT.COM's build does, so that nothing hosted creeps in, and
+# checks that no such object needs a global constructor. The rooms and the flags come from the
+# configured build directory (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -11,7 +12,7 @@ source "$build/bmedit-lists.sh"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
-for room in "${core_rooms[@]}"; do
+for room in "${freestanding_rooms[@]}"; do
   for source in $(git ls-files "$room/*.cpp"); do
     object="$out/$(echo "$source" | tr / _).o"
     if ! g++ "${dos_cxx_flags[@]}" -c "$source" -o "$object"; then

@@ -1,11 +1,11 @@
 // The simulated PC: the platform for tests.
 //
-// A model of what the core relies on of the PC: display memory for both text segments, the
-// BIOS video mode and column count, the cursor with its visibility bits, the border colour,
-// a scripted keyboard queue with the break key, a tone log on a virtual millisecond clock,
-// a mouse driver with its visibility counter and call log, a record of every frame written
-// to the visible screen, captured standard output (also shown at the cursor, as DOS does),
-// an allocator that can be made to refuse, injected file-service faults, and the exit status.
+// The PC model (display memory, BIOS video data, cursor, border, keyboard queue and break
+// flag) with the machine that runs a case around it: a key script typed as the program
+// reads, a tone log on a virtual millisecond clock, a mouse driver with its visibility
+// counter and call log, a record of every frame written to the visible screen, captured
+// standard output (also shown at the cursor, as DOS does), an allocator that can be made to
+// refuse, injected file-service faults, and the exit status.
 //
 // The whole state lives in memory shared with forked children, so that a test can run the
 // program (which ends by EndProgram) in a child and inspect everything afterwards.
@@ -13,6 +13,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "platform/pc/pc_model.h"
 
 namespace SimPc {
 
@@ -23,7 +25,7 @@ constexpr uint32_t kStdoutCapacity = 16384;
 constexpr uint32_t kFrameCapacity = 16384;
 constexpr uint32_t kFaultCapacity = 8;
 
-// A keyboard queue entry: a BIOS key word, or the break key.
+// A key script entry: a BIOS key word, or the break key.
 constexpr uint32_t kBreakEntry = 0x10000;
 
 struct ToneEvent {
@@ -60,27 +62,17 @@ struct FileFault {
   bool armed;
 };
 
-struct Cursor {
-  uint8_t row, column, start_line, end_line;
-};
+using Cursor = PcModel::Cursor;
 
-struct State {
-  // Display.
-  uint8_t monochrome_memory[4000];  // segment B000h
-  uint8_t colour_memory[4000];      // segment B800h
-  uint8_t video_mode;
-  uint16_t column_count;
-  Cursor cursor;
-  uint8_t border;
-  uint32_t set_mode_calls;
-
-  // Keyboard.
+// The PC (its display, cursor, border, keyboard queue and break flag, as PcModel keeps them)
+// and the machine around it.
+struct State : PcModel::State {
+  // The key script: typed into the PC's queue one entry at a time as the program reads, so
+  // that a break comes after the keys scripted before it.
   uint32_t keys[kKeyCapacity];
   uint32_t key_count;
-  uint32_t key_next;
-  bool break_armed;
-  bool break_flag;
-  bool keys_ran_out;
+  uint32_t key_next;  // entries read (after a run; during it, typed)
+  bool keys_ran_out;  // the program waited for a key after the script's last
 
   // Speaker and clock.
   uint64_t clock_ms;
@@ -128,7 +120,7 @@ uint8_t* VisibleMemory();
 // Frame `index` (0 = first); nullptr past the recorded ones.
 const uint8_t* Frame(uint32_t index);
 
-// Scripting.
+// Scripting: keys are typed in this order.
 void PushKeyWord(uint16_t word);
 void PushCharacter(uint8_t ch);   // a key with a character code (scan code 0 is fine)
 void PushExtended(uint8_t scan);  // a key without one: character 0, `scan`

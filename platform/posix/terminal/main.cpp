@@ -12,8 +12,8 @@
 
 #include "editor/editor.h"
 #include "platform/command_line/command_line.h"
+#include "platform/pc/pc_model.h"
 #include "platform/posix/terminal/key_input.h"
-#include "platform/posix/terminal/pc_display.h"
 #include "platform/posix/terminal/speaker.h"
 #include "platform/posix/terminal/terminal_control.h"
 #include "platform/posix/terminal/terminal_session.h"
@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kRefused = CommandLine::kStatusRefused;
 constexpr long kLongestEscapeDelayMs = 10000;
+
+// The PC that the terminal plays.
+PcModel::State g_pc;
 
 [[noreturn]] void Refuse(const char* reason) {
   fprintf(stderr, "bmedit: %s\n", reason);
@@ -103,7 +106,9 @@ int main(int argc, char** argv) {
     Refuse("cannot read the terminal's settings");
   }
   if (!TerminalSignals::Install()) Refuse("cannot install the signal handlers");
-  PcDisplay::Reset();
+  PcModel::Attach(g_pc);
+  PcModel::PowerOn();
+  PcModel::ArmBreak();  // the break key and the break signals count from the start
   KeyInput::Start(capabilities.utf8, EscapeDelayMs());
   Speaker::Start(STDIN_FILENO);
   if (!TerminalSession::Start(capabilities)) {

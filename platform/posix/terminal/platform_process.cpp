@@ -2,8 +2,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/pc/pc_model.h"
 #include "platform/platform.h"
-#include "platform/posix/terminal/pc_display.h"
 #include "platform/posix/terminal/terminal_control.h"
 #include "platform/posix/terminal/terminal_session.h"
 #include "platform/terminal_protocol/cp437.h"
@@ -11,15 +11,10 @@
 
 namespace {
 
-constexpr uint8_t kColumns = 80;
-constexpr uint8_t kLastRow = 24;
-
 // Standard output waits while the terminal shows the program's screen; it goes out after the
 // terminal is restored, so that it lands on the console.
 OutputBuffer g_standard_output;
 OutputBuffer g_closing_text;
-
-bool IsBlank(uint8_t code) { return code == 0 || code == ' ' || code == 0xFF; }
 
 void AppendGlyph(OutputBuffer& out, uint8_t code) {
   uint8_t bytes[3];
@@ -31,19 +26,12 @@ void AppendGlyph(OutputBuffer& out, uint8_t code) {
   }
 }
 
-// The display's rows 0 to the cursor's, as lines of text: what a console that had printed
-// the program's lines would show.
+// What a console that had printed the program's lines would show of the display.
 void AppendFinalScreen(OutputBuffer& out) {
-  const uint8_t* memory = PcDisplay::VisibleMemory();
-  uint8_t last_row = PcDisplay::Cursor().row;
-  if (last_row > kLastRow) last_row = kLastRow;
-  for (uint8_t row = 0; row <= last_row; ++row) {
-    const uint8_t* cells = memory + 2u * kColumns * row;
-    uint8_t length = kColumns;
-    while (length > 0 && IsBlank(cells[2u * (length - 1)])) --length;
-    for (uint8_t column = 0; column < length; ++column) {
-      AppendGlyph(out, IsBlank(cells[2u * column]) ? ' ' : cells[2u * column]);
-    }
+  uint8_t text[PcModel::kColumns];
+  for (uint8_t row = 0; row < PcModel::FinalScreenRows(); ++row) {
+    const uint8_t length = PcModel::FinalScreenLine(row, text);
+    for (uint8_t column = 0; column < length; ++column) AppendGlyph(out, text[column]);
     Output::AppendText(out, "\n");
   }
 }

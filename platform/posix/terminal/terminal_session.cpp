@@ -1,6 +1,6 @@
 #include "platform/posix/terminal/terminal_session.h"
 
-#include "platform/posix/terminal/pc_display.h"
+#include "platform/pc/pc_model.h"
 #include "platform/posix/terminal/terminal_signals.h"
 #include "platform/terminal_protocol/key_stream.h"
 #include "platform/terminal_protocol/output_buffer.h"
@@ -16,6 +16,13 @@ constexpr uint16_t kDefaultColumns = 80;
 OutputBuffer g_frame;
 bool g_active = false;
 bool g_handling_signals = false;  // HandleSignals presents; its presents must not recurse
+
+// The model's cursor as the terminal should show it.
+ScreenWriter::Cursor PcCursor() {
+  const PcModel::Cursor& cursor = PcModel::CurrentCursor();
+  return ScreenWriter::Cursor{cursor.row, cursor.column, cursor.start_line, cursor.end_line,
+                              PcModel::ShapeSet()};
+}
 
 void UpdateSize() {
   uint16_t rows = kDefaultRows, columns = kDefaultColumns;
@@ -36,7 +43,7 @@ bool Start(const TerminalControl::Capabilities& capabilities) {
   if (!TerminalControl::EnterProgramMode()) return false;
   g_active = true;
   ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,
-                      PcDisplay::Border());
+                      PcModel::Border());
   UpdateSize();
   Present();
   return true;
@@ -46,11 +53,11 @@ void Present() {
   if (!g_active) return;
   // Signals that arrived while the program was drawing are answered frame by frame too.
   if (!g_handling_signals) HandleSignals();
-  const ScreenWriter::Cursor cursor = PcDisplay::Cursor();
+  const ScreenWriter::Cursor cursor = PcCursor();
   if (cursor.shape_set) TerminalControl::NoteCursorShapeChanged();
-  ScreenWriter::SetBorder(PcDisplay::Border());
+  ScreenWriter::SetBorder(PcModel::Border());
   Output::Clear(g_frame);
-  ScreenWriter::Render(PcDisplay::VisibleMemory(), cursor, g_frame);
+  ScreenWriter::Render(PcModel::VisibleMemory(), cursor, g_frame);
   if (g_frame.length > 0) TerminalControl::WriteAll(g_frame.bytes, g_frame.length);
 }
 
