@@ -14,14 +14,14 @@ struct CellCase {
 
 TEST(ConsoleCells, GlyphsAreCodePage437AndAttributesThePcBits) {
   constexpr CellCase kCases[] = {
-      {'A', 0x07, u'A', 0x07},       // light grey on black
-      {0, 0x07, u' ', 0x07},         // character 0 shows blank
-      {0x01, 0x0C, 0x263A, 0x0C},    // the smiling face, light red
-      {0x1B, 0x1F, 0x2190, 0x1F},    // the left arrow, white on blue
-      {0xB1, 0x4E, 0x2592, 0x4E},    // the shaded block, yellow on red
-      {0xCD, 0x70, 0x2550, 0x70},    // the double line, black on grey
-      {0xFF, 0x8F, 0x00A0, 0x8F},    // bit 7: the console's bright background
-      {0x7F, 0x02, 0x2302, 0x02},    // the house
+      {'A', 0x07, u'A', 0x07},     // light grey on black
+      {0, 0x07, u' ', 0x07},       // character 0 shows blank
+      {0x01, 0x0C, 0x263A, 0x0C},  // the smiling face, light red
+      {0x1B, 0x1F, 0x2190, 0x1F},  // the left arrow, white on blue
+      {0xB1, 0x4E, 0x2592, 0x4E},  // the shaded block, yellow on red
+      {0xCD, 0x70, 0x2550, 0x70},  // the double line, black on grey
+      {0xFF, 0x8F, 0x00A0, 0x8F},  // bit 7: the console's bright background
+      {0x7F, 0x02, 0x2302, 0x02},  // the house
   };
   for (const CellCase& cell_case : kCases) {
     const ConsoleCells::Cell cell = ConsoleCells::FromPc(cell_case.code, cell_case.attribute);

@@ -50,9 +50,9 @@ bool Inject(HANDLE input, const std::wstring& name) {
 }
 
 DWORD WINAPI TypeInjected(void*) {
-  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                             nullptr);
+  HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   for (unsigned next = 0;; Sleep(kPollMs)) {
     const std::wstring number = std::to_wstring(next);
     const std::wstring name = g_control_directory + L"\\inject-" + number;

@@ -148,17 +148,24 @@ Simulated RunOnTheSimulatedPc(const Case& game_case, size_t key_count) {
 
 // While the program waits, the console shows what the simulated PC's display holds; after a
 // normal end, the rows the simulated PC's console transcript shows down to its cursor.
-void ExpectAsOnTheSimulatedPc(const Simulated& simulated, const CaseChecks::ScreenSeen& seen,
-                              bool ended) {
-  SCOPED_TRACE("compared with the simulated PC");
+testing::AssertionResult AsOnTheSimulatedPc(const Simulated& simulated,
+                                            const CaseChecks::ScreenSeen& seen, bool ended) {
   const int last_row = ended ? simulated.cursor_row : CaseChecks::kRows - 1;
   for (int row = 0; row <= last_row; ++row) {
-    EXPECT_EQ(Visible(seen.screen, row), Visible(simulated.screen, row)) << "row " << row;
+    if (Visible(seen.screen, row) != Visible(simulated.screen, row)) {
+      return testing::AssertionFailure()
+             << "row " << row << " reads \"" << CaseTable::Printable(Visible(seen.screen, row))
+             << "\", on the simulated PC \"" << CaseTable::Printable(Visible(simulated.screen, row))
+             << "\"";
+    }
   }
-  if (!ended) {
-    EXPECT_EQ(seen.cursor_row, simulated.cursor_row);
-    EXPECT_EQ(seen.cursor_column, simulated.cursor_column);
+  if (!ended &&
+      (seen.cursor_row != simulated.cursor_row || seen.cursor_column != simulated.cursor_column)) {
+    return testing::AssertionFailure()
+           << "cursor at " << seen.cursor_row << " " << seen.cursor_column
+           << ", on the simulated PC at " << simulated.cursor_row << " " << simulated.cursor_column;
   }
+  return testing::AssertionSuccess();
 }
 
 class WindowsCaseTest : public testing::TestWithParam<Case> {};
@@ -188,15 +195,16 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
                    (checkpoint.moment == CaseTable::Moment::kEnded ? ": ended" : ": waiting"));
       const bool ended = checkpoint.moment == CaseTable::Moment::kEnded;
       if (typed == 0 && checkpoint.key_count > 0) {
-        // The form is up before the first key.
+        // The form is up, and the console reads the terminal, before the first key.
         program.WaitUntil([&] { return program.Row(11).find("Higher Limit") != std::string::npos; },
                           15000);
+        run.WaitUntilReading();
       }
       run.TypeKeys(game_case.keys, typed, checkpoint.key_count);
       typed = checkpoint.key_count;
       if (ended) {
         ASSERT_TRUE(program.WaitForEnd(15000)) << "the program did not end; the pane:\n"
-                                                << PaneText(program);
+                                               << PaneText(program);
       }
       const int exit_status = ended ? program.ExitStatus() : -1;
       std::vector<const Check*> checks;
@@ -205,20 +213,25 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
         if (ended && exit_status != 0 && check.kind != CheckKind::kBeeps) continue;
         if (Observable(check)) checks.push_back(&check);
       }
+      // The pane settles (a beep may still be sounding) until every check holds and it shows
+      // what the simulated PC shows at the same moment.
+      const Simulated simulated = RunOnTheSimulatedPc(game_case, checkpoint.key_count);
+      const bool compared = !ended || exit_status == 0;
       program.WaitUntil([&] {
         const CaseChecks::ScreenSeen seen = PaneSeen(program);
         for (const Check* check : checks) {
           if (!Holds(*check, seen, program, ended)) return false;
         }
-        return true;
+        return !compared || AsOnTheSimulatedPc(simulated, seen, ended);
       });
       const CaseChecks::ScreenSeen seen = PaneSeen(program);
       for (const Check* check : checks) {
         SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
         EXPECT_TRUE(Holds(*check, seen, program, ended));
       }
-      const Simulated simulated = RunOnTheSimulatedPc(game_case, checkpoint.key_count);
-      if (!ended || exit_status == 0) ExpectAsOnTheSimulatedPc(simulated, seen, ended);
+      if (compared) {
+        EXPECT_TRUE(AsOnTheSimulatedPc(simulated, seen, ended));
+      }
       if (!ended) continue;
       EXPECT_EQ(exit_status, int{simulated.exit_status}) << "as on the simulated PC";
       for (const Check& check : checkpoint.checks) {
@@ -252,7 +265,6 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(ProgramCases, WindowsCaseTest, testing::ValuesIn(LoadCases()),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(ProgramCases, WindowsCaseTest, testing::ValuesIn(LoadCases()), CaseName);
 
 }  // namespace

@@ -42,6 +42,27 @@ void SetLastWriteTime(const std::wstring& name, uint64_t time) {
   CloseHandle(file);
 }
 
+// Removes `path` with everything below it, read-only files included.
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring below = path + L"\\" + name;
+      SetFileAttributesW(below.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        RemoveTree(below);
+      } else {
+        DeleteFileW(below.c_str());
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
 // Each test runs in a fresh directory, with userdata\users.dat of ten bytes 0 to 9.
 class WindowsFiles : public testing::Test {
  protected:
@@ -58,9 +79,7 @@ class WindowsFiles : public testing::Test {
   }
   void TearDown() override {
     SetCurrentDirectoryW(previous_);
-    // Ends with the tree of the directory, files made read-only included.
-    std::wstring command = L"cmd /c rd /s /q \"" + directory_ + L"\"";
-    _wsystem(command.c_str());
+    RemoveTree(directory_);
   }
 
   FileHandle Open(uint16_t expected_error = 0) {
@@ -100,8 +119,8 @@ TEST_F(WindowsFiles, ReadsAndWritesBytesAtPositions) {
   EXPECT_EQ(done, 0);
   ASSERT_EQ(Platform::FileClose(handle), 0);
 
-  HANDLE file = CreateFileW(L"userdata\\users.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(L"userdata\\users.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   char bytes[16] = {};
   DWORD got = 0;
   ReadFile(file, bytes, sizeof bytes, &got, nullptr);

@@ -1,10 +1,12 @@
 #include "tests/platform/windows/windows_run.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -25,17 +27,28 @@ struct ExtendedRow {
   const char* modified_format;  // %d: the modifier parameter
 };
 constexpr ExtendedRow kExtendedRows[] = {
-    {{71, 71, 119, 151}, "\x1b[H", "\x1b[1;%dH"},     {{72, 72, 141, 152}, "\x1b[A", "\x1b[1;%dA"},
-    {{73, 73, 132, 153}, "\x1b[5~", "\x1b[5;%d~"},    {{75, 75, 115, 155}, "\x1b[D", "\x1b[1;%dD"},
-    {{77, 77, 116, 157}, "\x1b[C", "\x1b[1;%dC"},     {{79, 79, 117, 159}, "\x1b[F", "\x1b[1;%dF"},
-    {{80, 80, 145, 160}, "\x1b[B", "\x1b[1;%dB"},     {{81, 81, 118, 161}, "\x1b[6~", "\x1b[6;%d~"},
-    {{82, 82, 146, 162}, "\x1b[2~", "\x1b[2;%d~"},    {{83, 83, 147, 163}, "\x1b[3~", "\x1b[3;%d~"},
-    {{59, 84, 94, 104}, "\x1bOP", "\x1b[1;%dP"},      {{60, 85, 95, 105}, "\x1bOQ", "\x1b[1;%dQ"},
-    {{61, 86, 96, 106}, "\x1bOR", "\x1b[1;%dR"},      {{62, 87, 97, 107}, "\x1bOS", "\x1b[1;%dS"},
-    {{63, 88, 98, 108}, "\x1b[15~", "\x1b[15;%d~"},   {{64, 89, 99, 109}, "\x1b[17~", "\x1b[17;%d~"},
-    {{65, 90, 100, 110}, "\x1b[18~", "\x1b[18;%d~"},  {{66, 91, 101, 111}, "\x1b[19~", "\x1b[19;%d~"},
-    {{67, 92, 102, 112}, "\x1b[20~", "\x1b[20;%d~"},  {{68, 93, 103, 113}, "\x1b[21~", "\x1b[21;%d~"},
-    {{133, 135, 137, 139}, "\x1b[23~", "\x1b[23;%d~"}, {{134, 136, 138, 140}, "\x1b[24~", "\x1b[24;%d~"},
+    {{71, 71, 119, 151}, "\x1b[H", "\x1b[1;%dH"},
+    {{72, 72, 141, 152}, "\x1b[A", "\x1b[1;%dA"},
+    {{73, 73, 132, 153}, "\x1b[5~", "\x1b[5;%d~"},
+    {{75, 75, 115, 155}, "\x1b[D", "\x1b[1;%dD"},
+    {{77, 77, 116, 157}, "\x1b[C", "\x1b[1;%dC"},
+    {{79, 79, 117, 159}, "\x1b[F", "\x1b[1;%dF"},
+    {{80, 80, 145, 160}, "\x1b[B", "\x1b[1;%dB"},
+    {{81, 81, 118, 161}, "\x1b[6~", "\x1b[6;%d~"},
+    {{82, 82, 146, 162}, "\x1b[2~", "\x1b[2;%d~"},
+    {{83, 83, 147, 163}, "\x1b[3~", "\x1b[3;%d~"},
+    {{59, 84, 94, 104}, "\x1bOP", "\x1b[1;%dP"},
+    {{60, 85, 95, 105}, "\x1bOQ", "\x1b[1;%dQ"},
+    {{61, 86, 96, 106}, "\x1bOR", "\x1b[1;%dR"},
+    {{62, 87, 97, 107}, "\x1bOS", "\x1b[1;%dS"},
+    {{63, 88, 98, 108}, "\x1b[15~", "\x1b[15;%d~"},
+    {{64, 89, 99, 109}, "\x1b[17~", "\x1b[17;%d~"},
+    {{65, 90, 100, 110}, "\x1b[18~", "\x1b[18;%d~"},
+    {{66, 91, 101, 111}, "\x1b[19~", "\x1b[19;%d~"},
+    {{67, 92, 102, 112}, "\x1b[20~", "\x1b[20;%d~"},
+    {{68, 93, 103, 113}, "\x1b[21~", "\x1b[21;%d~"},
+    {{133, 135, 137, 139}, "\x1b[23~", "\x1b[23;%d~"},
+    {{134, 136, 138, 140}, "\x1b[24~", "\x1b[24;%d~"},
 };
 constexpr int kModifierParameter[4] = {1, 2, 5, 3};
 
@@ -110,6 +123,23 @@ E2e::RunOptions Run::Options() {
 
 Run::Run(const std::string& game_directory, const E2e::RunOptions& options)
     : game_directory_(game_directory), program_(game_directory, options) {}
+
+// Wine's console puts the terminal into raw mode only when the program first reads it; what is
+// typed before that the terminal would echo and hold back by lines.
+bool TerminalIsRaw(const std::string& tty) {
+  const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  termios settings{};
+  const bool read = tcgetattr(fd, &settings) == 0;
+  close(fd);
+  return read && (settings.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+void Run::WaitUntilReading() {
+  const std::string tty = program_.tmux().PaneTty();
+  EXPECT_TRUE(program_.WaitUntil([&] { return TerminalIsRaw(tty); }, 15000))
+      << "the console never read the terminal";
+}
 
 void Run::WaitUntilRead() {
   const std::string tty = program_.tmux().PaneTty();

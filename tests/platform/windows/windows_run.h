@@ -37,6 +37,8 @@ class Run {
   void PressBreak();
   // The Wine process of bmedit.exe in this run; -1 while there is none.
   pid_t ProgramPid();
+  // Waits until Wine's console reads the terminal: the program has asked for its first key.
+  void WaitUntilReading();
   // Waits until Wine's console has read everything typed into the pane.
   void WaitUntilRead();
   // Writes key records through the launcher and waits until they are in the input queue.

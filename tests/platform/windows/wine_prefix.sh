@@ -20,6 +20,8 @@ case "$action" in
     # Its own output goes nowhere: it outlives this script, and whoever reads the script's
     # output (CTest) would wait for it.
     wineserver -p </dev/null >/dev/null 2>&1
+    # The first program on a new prefix starts Wine's services; it does so here, once.
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1
     ;;
   cleanup)
     wineserver -k 2>/dev/null || true
