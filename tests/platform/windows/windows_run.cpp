@@ -183,13 +183,13 @@ void Run::TypeKeys(const std::vector<CaseTable::Key>& keys, size_t from, size_t 
       Inject({typing.record});
       continue;
     }
-    // Wine takes Esc alone as the key only when nothing follows in the same read.
-    if (typing.bytes == "\x1b") {
+    // Wine reads an escape sequence as one key only when it comes in one read, and takes an
+    // Esc at the end of a read for the Esc key: each goes alone, once the one before is read.
+    if (typing.bytes[0] == '\x1b') {
       flush();
       pending = typing.bytes;
       flush();
       WaitUntilRead();
-      SleepMs(30);
       continue;
     }
     pending += typing.bytes;
