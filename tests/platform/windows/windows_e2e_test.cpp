@@ -10,6 +10,7 @@
 // the terminal: the console shows only what was written to it.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -266,5 +267,153 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramCases, WindowsCaseTest, testing::ValuesIn(LoadCases()), CaseName);
+
+}  // namespace
+
+// ---- What only a Windows run shows ---------------------------------------------------------
+
+namespace {
+
+// A game directory with a 96-byte profile of zeros but Mission 5 (stored as 4), a value the
+// form lets go of.
+std::string MakeGame(const std::string& name = "") {
+  const std::string scratch = TestSupport::MakeScratchDirectory();
+  const std::string game = name.empty() ? scratch : scratch + "/" + name;
+  if (!name.empty()) {
+    EXPECT_EQ(TestSupport::MakeDirectoryAt(game), "");
+  }
+  EXPECT_EQ(TestSupport::MakeDirectoryAt(game + "/userdata"), "");
+  std::vector<uint8_t> bytes(96);
+  bytes[29] = 4;
+  EXPECT_EQ(TestSupport::WriteWholeFile(game + "/userdata/users.dat", bytes), "");
+  return scratch;
+}
+
+bool FormIsUp(E2e::ProgramRun& program) {
+  return program.WaitUntil(
+      [&] { return program.Row(11).find("Higher Limit") != std::string::npos; }, 15000);
+}
+
+TEST(WindowsConsole, TheConsolesEarlierTextIsBackWithTheTwoLinesBelowIt) {
+  const std::string game = MakeGame();
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.prefix +=
+        " BMEDIT_BEFORE='C:\\GAMES\\BLAST>dir\\n 1 file\\nC:\\GAMES\\BLAST>bmedit\\n'";
+    WineRun::Run run(game, options);
+    ASSERT_TRUE(FormIsUp(run.program()));
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(0), "C:\\GAMES\\BLAST>dir");
+    EXPECT_EQ(run.program().Row(1), " 1 file");
+    EXPECT_EQ(run.program().Row(2), "C:\\GAMES\\BLAST>bmedit");
+    EXPECT_EQ(run.program().Row(3), "Blastmoor v1.0 - SaveGame Editor");
+    EXPECT_EQ(run.program().Row(4), "SaveGame successfully updated, enjoy!");
+  }
+  TestSupport::RemoveDirectoryTree(game);
+}
+
+TEST(WindowsConsole, TheStampComesBackToIts100Nanoseconds) {
+  const std::string game = MakeGame();
+  const std::string profile = game + "/userdata/users.dat";
+  const TestSupport::FileTime stamp{784042930, 123456700};
+  ASSERT_EQ(TestSupport::SetModificationTimeOf(profile, stamp), "");
+  {
+    WineRun::Run run(game);
+    ASSERT_TRUE(FormIsUp(run.program()));
+    run.WaitUntilReading();
+    // A change, so that the file is written before its stamp is put back.
+    run.TypeKeys({CaseTable::Key{"Backspace", 0x0E08, false}, CaseTable::Key{"7", 0x0837, false},
+                  CaseTable::Key{"Esc", 0x011B, false}},
+                 0, 3);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(profile, bytes));
+  EXPECT_EQ(bytes.at(29), 6);  // Mission 7, written
+  EXPECT_EQ(TestSupport::ModificationTimeOf(profile), stamp);
+  TestSupport::RemoveDirectoryTree(game);
+}
+
+TEST(WindowsConsole, ASecondInstanceCannotOpenTheFileTheFirstHolds) {
+  const std::string game = MakeGame();
+  {
+    WineRun::Run first(game);
+    ASSERT_TRUE(FormIsUp(first.program()));
+    first.WaitUntilReading();
+    {
+      WineRun::Run second(game);
+      ASSERT_TRUE(second.program().WaitForEnd(15000)) << PaneText(second.program());
+      EXPECT_EQ(second.program().ExitStatus(), 0);
+      EXPECT_EQ(second.program().Row(1),
+                "\"userdata\\users.dat\" can't be opened for Read/Write...");
+    }
+    first.WaitUntilReading();
+    first.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(first.program().WaitForEnd(15000)) << PaneText(first.program());
+    EXPECT_EQ(first.program().Row(1), "SaveGame successfully updated, enjoy!");
+  }
+  TestSupport::RemoveDirectoryTree(game);
+}
+
+TEST(WindowsConsole, TheGameDirectoryIsTheArgumentInAnyScript) {
+  const std::string scratch = MakeGame("Spiele \xc3\x84");  // "Spiele Ä" in UTF-8
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.arguments = {scratch + "/Spiele \xc3\x84"};
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(FormIsUp(run.program()));
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(1), "SaveGame successfully updated, enjoy!");
+  }
+  TestSupport::RemoveDirectoryTree(scratch);
+}
+
+// The command line's answers without a console: standard output and error into files.
+struct Answer {
+  int status;
+  std::string out, err;
+};
+
+Answer RunWithoutConsole(const std::string& arguments) {
+  const std::string scratch = TestSupport::MakeScratchDirectory();
+  const std::string command = std::string(BMEDIT_WINE_RUN) + " '" + BMEDIT_WINE_DIRECTORY + "' '" +
+                              BMEDIT_WINDOWS_EXE + "' " + arguments + " > '" + scratch +
+                              "/out' 2> '" + scratch + "/err' < /dev/null";
+  const int status = std::system(command.c_str());
+  Answer answer{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
+  std::vector<uint8_t> bytes;
+  if (TestSupport::ReadWholeFile(scratch + "/out", bytes))
+    answer.out.assign(bytes.begin(), bytes.end());
+  if (TestSupport::ReadWholeFile(scratch + "/err", bytes))
+    answer.err.assign(bytes.begin(), bytes.end());
+  TestSupport::RemoveDirectoryTree(scratch);
+  return answer;
+}
+
+TEST(WindowsCommandLine, HelpVersionAndRefusalsAreTheTerminalPrograms) {
+  const Answer version = RunWithoutConsole("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "bmedit " BMEDIT_VERSION "\n");
+  const Answer help = RunWithoutConsole("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: bmedit [GAME_DIR]\n", 0), 0u) << help.out;
+  const Answer unknown = RunWithoutConsole("--frobnicate");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_NE(unknown.err.find("try 'bmedit --help'"), std::string::npos) << unknown.err;
+  const Answer missing = RunWithoutConsole("/no/such/game");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("bmedit: ", 0), 0u) << missing.err;
+  // Without a console there is nothing to run in.
+  const Answer no_console = RunWithoutConsole("");
+  EXPECT_EQ(no_console.status, 1);
+  EXPECT_EQ(no_console.err, "bmedit: there is no console to run in\n");
+}
 
 }  // namespace
