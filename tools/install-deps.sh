@@ -7,7 +7,8 @@ set -euo pipefail
 mode=${1:-test}
 build_packages=(cmake make g++)
 test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux libvterm-dev dosbox
-               clang clang-format clang-tidy mandoc lintian dpkg-dev git)
+               clang clang-format clang-tidy mandoc lintian dpkg-dev git
+               g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64)
 picture_packages=(chromium fonts-dejavu-core perl)
 case "$mode" in
   build) packages=("${build_packages[@]}") ;;
