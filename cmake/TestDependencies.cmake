@@ -27,7 +27,8 @@ bmedit_test_needs_program(BMEDIT_GIT git git)
 bmedit_test_needs_program(BMEDIT_CLANG_FORMAT clang-format clang-format)
 bmedit_test_needs_program(BMEDIT_CLANG_TIDY clang-tidy clang-tidy)
 
-# The terminal program's suites: the screen writer through libvterm, end to end in tmux.
+# The terminal program's suites: the screen writer through libvterm, end to end in tmux and in
+# GNU screen.
 if(BMEDIT_TERMINAL)
   find_package(PkgConfig QUIET)
   if(NOT PkgConfig_FOUND)
@@ -38,6 +39,7 @@ if(BMEDIT_TERMINAL)
     bmedit_test_needs_stop("libvterm" libvterm-dev)
   endif()
   bmedit_test_needs_program(BMEDIT_TMUX tmux tmux)
+  bmedit_test_needs_program(BMEDIT_SCREEN screen screen)
   # The product's tests: the manual page and the Debian package.
   if(NOT BMEDIT_SANITIZE)
     bmedit_test_needs_program(BMEDIT_MANDOC mandoc mandoc)

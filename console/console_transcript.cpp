@@ -73,4 +73,11 @@ void ConsoleFinish(ShortText closing_message) {
 uint8_t NextRow() { return g_next_row; }
 uint8_t StartColumn() { return g_start_column; }
 
+void ResetConsoleTranscript() {
+  g_transcript = nullptr;
+  g_slide = nullptr;
+  g_start_column = 0;
+  g_next_row = 0;
+}
+
 }  // namespace ConsoleTranscript

@@ -10,6 +10,8 @@ namespace ConsoleTranscript {
 // Remembers the cursor, takes the display into the transcript and gives the caller a new
 // ScreenBuffer holding a copy of it. Pre: called once, before anything is drawn.
 void ConsoleStart(ScreenBuffer& caller_buffer);
+// Puts the module's state back as at the program's load (for the simulated PC's reruns).
+void ResetConsoleTranscript();
 // Appends one line (80 cells, attribute 7) below the last, scrolling at the bottom.
 // Changes only the transcript, never the display.
 void ConsoleWriteLine(ShortText line);

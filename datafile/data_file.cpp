@@ -93,14 +93,25 @@ void WriteByteAt(int32_t offset, uint8_t value) {
   if (done == 0) Stop(kErrorDiskFull, kSiteWrite);
 }
 
+uint8_t CheckDataFile() {
+  if (!g_open) return 1;
+  return Platform::FileCheckUnchanged(g_handle) == 0 ? 0 : 1;
+}
+
 uint8_t CloseDataFile() {
   // Nothing open is nothing closed.
   if (!g_open) return 1;
   // Set on the open file after the last write, so that nothing changes it before the close.
   // A failure is not reported: the file then keeps the time of its last change.
-  Platform::FileSetStamp(g_handle, g_saved_stamp);
+  if (Platform::FileCheckUnchanged(g_handle) == 0) Platform::FileSetStamp(g_handle, g_saved_stamp);
   g_open = false;
   return Platform::FileClose(g_handle) == 0 ? 0 : 1;
+}
+
+void ResetDataFile() {
+  g_open = false;
+  g_handle = Platform::FileHandle{};
+  g_saved_stamp = Platform::FileStamp{};
 }
 
 }  // namespace DataFile

@@ -81,8 +81,9 @@ constexpr OpenFailure kOpenFailures[] = {
     {DataFile::kCannotOpen, Fixed(" can't be opened for Read/Write...")},
 };
 
-// A close that fails after saving means the new bytes may not be on disk: saying "updated"
-// then would report a failure as success.
+// A close that fails after saving means the new bytes may not be on disk, and a file changed
+// by another program meanwhile is not written at all: saying "updated" then would report a
+// failure as success.
 constexpr FixedText kNotSavedReason = Fixed(" can't be written to disk...");
 
 // The result line: the quoted path, then the reason.
@@ -169,14 +170,17 @@ void EditSettings() {
   DrawForm(settings);
 
   const bool saved = RunEditLoop(settings);
-  if (saved) {
+  // A file that another program removed, replaced or resized since it was read is left as
+  // that program left it: writing would change a file that no longer holds what was shown.
+  const bool unchanged = saved && DataFile::CheckDataFile() == 0;
+  if (unchanged) {
     StoreSettings(settings);
     ClosingMessage = ToShortText(kSavedMessage);
-  } else {
+  } else if (!saved) {
     ClosingMessage = ToShortText(kAbortedMessage);
   }
   const uint8_t close_failed = DataFile::CloseDataFile();
-  if (saved && close_failed != 0) ReportFileFailure(kNotSavedReason);
+  if (saved && (!unchanged || close_failed != 0)) ReportFileFailure(kNotSavedReason);
 }
 
 }  // namespace Editor

@@ -13,6 +13,9 @@ extern ScreenBuffer MainBuffer;
 
 // The whole program: module start-up, then the run sequence; ends with status 0.
 [[noreturn]] void RunProgram();
+// Puts every module's state back as at the program's load, so that a platform can run the
+// program again in the same process (the simulated PC, for fuzzing and soaks).
+void ResetProgram();
 // Blanks MainBuffer, shows the centred title and appends it to the console transcript.
 void ShowTitle();
 // Opens the profile file, runs the form until save or abort, leaves the result line.

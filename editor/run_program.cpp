@@ -1,5 +1,6 @@
 // The program's entry: module start-up in its fixed order, then the run sequence.
 #include "console/console_transcript.h"
+#include "datafile/data_file.h"
 #include "editor/editor.h"
 #include "numfield/num_field.h"
 #include "platform/platform.h"
@@ -32,6 +33,15 @@ void RunProgram() {
   EditSettings();
   ConsoleTranscript::ConsoleFinish(ClosingMessage);
   Platform::EndProgram(0);
+}
+
+void ResetProgram() {
+  TextScreen::ResetTextScreen();
+  NumField::ResetNumField();
+  ConsoleTranscript::ResetConsoleTranscript();
+  DataFile::ResetDataFile();
+  ClosingMessage = ShortText{};
+  MainBuffer = nullptr;
 }
 
 }  // namespace Editor

@@ -41,4 +41,9 @@ uint8_t ReadKeyCode() {
   return character;
 }
 
+void ResetKeyboard() {
+  g_pending_scan = 0;
+  g_scan_pending = false;
+}
+
 }  // namespace Keyboard

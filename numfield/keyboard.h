@@ -10,5 +10,7 @@ namespace Keyboard {
 // The break key never arrives as a code: the read empties the keyboard queue, echoes "^C"
 // and a line end at the cursor and ends the program with status 255.
 uint8_t ReadKeyCode();
+// Forgets a pending scan code (for the simulated PC's reruns).
+void ResetKeyboard();
 
 }  // namespace Keyboard

@@ -339,4 +339,10 @@ void EditNumber(int32_t& value, uint8_t width, uint8_t column, uint8_t row, uint
   }
 }
 
+void ResetNumField() {
+  g_field_buffer = nullptr;
+  g_overwrite_mode = 0;
+  Keyboard::ResetKeyboard();
+}
+
 }  // namespace NumField

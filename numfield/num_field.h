@@ -18,6 +18,9 @@ enum FieldExit : uint8_t {
 
 // Start-up: allocates the field's own screen image (the run's first AllocScreen).
 void InitNumField();
+// Puts the module's state back as at the program's load (for the simulated PC's reruns),
+// the keyboard's pending scan code with it.
+void ResetNumField();
 
 // Edits `value` in a field of `width` cells at (column, row) until an exit key is pressed
 // with the value within [lower, higher] (both inclusive), or Ctrl-C. Stores the value entered

@@ -98,6 +98,10 @@ uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp);        // function 5
 uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp);  // function 57h/01h
 // Function 3Eh: closes the file; the stamp last set stays on it.
 uint16_t FileClose(FileHandle handle);
+// No DOS function: 0 while the file's name still names this open file and the file is as
+// large as at the open; otherwise an error number (another program removed, replaced or
+// resized it). Where no other program can touch the file meanwhile (DOS), always 0.
+uint16_t FileCheckUnchanged(FileHandle handle);
 
 // Functions 19h and 47h: remembers the current drive and directory. Never fails.
 void RememberDirectory(DirectoryMark& mark);

@@ -90,6 +90,13 @@ uint16_t VideoSegment() { return g_video_segment; }
 uint8_t ScreenRows() { return g_screen_rows; }
 bool MousePresent() { return g_mouse_present; }
 
+void ResetTextScreen() {
+  g_video_segment = 0;
+  g_screen_rows = 0;
+  g_mouse_present = false;
+  g_number_text = ShortText{};
+}
+
 }  // namespace TextScreen
 
 namespace MousePointer {

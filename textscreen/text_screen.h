@@ -44,6 +44,9 @@ void CaptureScreen(ScreenBuffer image);
 void PresentScreen(ScreenBuffer image);
 // Start-up: resets the mouse driver, remembers whether one answered, shows its pointer.
 void InitTextScreen();
+// Puts the module's state back as at the program's load, for a platform that runs the
+// program again in the same process (the simulated PC).
+void ResetTextScreen();
 
 // The display memory segment and row count that the last AllocScreen chose (0 before it).
 uint16_t VideoSegment();

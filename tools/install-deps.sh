@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for what is asked:
 #   tools/install-deps.sh build     building the program: CMake, make, a C++ compiler
-#   tools/install-deps.sh [test]    the test command as well (the default)
+#   tools/install-deps.sh [test]    the test command as well (the default), with the browser
+#                                   tests' npm packages (tests/web, by `npm ci`)
 #   tools/install-deps.sh picture   the test command and tools/make-picture.sh
 set -euo pipefail
 mode=${1:-test}
 build_packages=(cmake make g++)
-test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux libvterm-dev dosbox
-               clang clang-format clang-tidy mandoc lintian dpkg-dev git
+test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux screen libvterm-dev dosbox
+               clang clang-format clang-tidy cppcheck libclang-rt-14-dev mandoc lintian dpkg-dev git
+               lld binaryen chromium fonts-dejavu-core unzip
                g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64)
 picture_packages=(chromium fonts-dejavu-core perl)
 case "$mode" in
@@ -20,8 +22,22 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+
+# The browser tests drive chromium with playwright-core, at the version that
+# tests/web/package-lock.json pins, with the machine's own Node.js and npm (no browser download).
+[ "$mode" = build ] && exit 0
+web="$(dirname "$0")/../tests/web"
+if ! command -v npm >/dev/null 2>&1; then
+  echo "install-deps: the browser tests need Node.js (20 or later) and npm" >&2
+  exit 1
+fi
+if [ ! -f "$web/node_modules/.package-lock.json" ] ||
+   [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+  (cd "$web" && npm ci --no-audit --no-fund)
+fi

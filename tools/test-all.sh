@@ -16,7 +16,13 @@ cmake --preset sanitize -DBMEDIT_TESTS=ON
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
+# The libFuzzer targets (clang), each for a bounded number of inputs from its seed corpus.
+cmake --preset fuzz -DBMEDIT_TESTS=ON
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
+
 bash tools/check-freestanding.sh build
 bash tools/check-format.sh
 bash tools/check-tidy.sh build
+bash tools/check-cppcheck.sh
 echo "All tests passed."

@@ -95,4 +95,8 @@ uint16_t FileClose(FileHandle handle) {
   return Dos(registers);
 }
 
+// DOS runs one program at a time: nothing else can remove, replace or resize the file while
+// the program has it open.
+uint16_t FileCheckUnchanged(FileHandle) { return 0; }
+
 }  // namespace Platform

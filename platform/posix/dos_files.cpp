@@ -30,6 +30,31 @@ constexpr uint32_t kStampTaken = 0x4D544D53;
 int g_mark_descriptor = -1;
 uint32_t g_mark_generation = 0;
 
+// What an open file was at the open: where its name led, and its size.
+struct OpenFile {
+  bool used;
+  int descriptor;
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  char path[kResolvedCapacity];
+};
+OpenFile g_open_files[kOpenFileCapacity];
+
+OpenFile* FindOpenFile(int descriptor) {
+  for (OpenFile& file : g_open_files) {
+    if (file.used && file.descriptor == descriptor) return &file;
+  }
+  return nullptr;
+}
+
+OpenFile* FreeOpenFile() {
+  for (OpenFile& file : g_open_files) {
+    if (!file.used) return &file;
+  }
+  return nullptr;
+}
+
 // The directory flags that allow fchdir with the fewest permissions needed.
 #if defined(O_PATH)
 constexpr int kDirectoryOpenFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -63,6 +88,26 @@ uint16_t Refuse(int descriptor, uint16_t error) {
   return error;
 }
 
+// A write lock over the whole file, held by the open file description as flock's is (so a
+// second open in this process is refused too); plain record locks where there are no such.
+// A program that locks with fcntl or lockf is refused by it, and refuses the editor.
+uint16_t LockRecords(int descriptor) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;  // to the end, however far the file grows
+#if defined(F_OFD_SETLK)
+  const int command = F_OFD_SETLK;
+#else
+  const int command = F_SETLK;
+#endif
+  if (fcntl(descriptor, command, &whole) == 0) return 0;
+  // The held lock is reported as EACCES by some systems and EAGAIN by others.
+  if (errno == EACCES || errno == EAGAIN) return EWOULDBLOCK;
+  return ErrorNumber();
+}
+
 }  // namespace
 
 uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
@@ -91,6 +136,12 @@ uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& hand
   }
   // Sharing: a file that another program holds is refused, never waited for.
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) return Refuse(descriptor, ErrorNumber());
+  error = LockRecords(descriptor);
+  if (error != 0) return Refuse(descriptor, error);
+  OpenFile* file = FreeOpenFile();
+  if (file == nullptr) return Refuse(descriptor, EMFILE);
+  *file = OpenFile{true, descriptor, opened.st_dev, opened.st_ino, opened.st_size, {}};
+  memcpy(file->path, resolved, sizeof resolved);
   handle.value = descriptor;
   return 0;
 }
@@ -163,9 +214,31 @@ uint16_t FileClose(FileHandle handle) {
     flush_result = fsync(handle.value);
   } while (flush_result != 0 && errno == EINTR);
   const uint16_t flush_error = flush_result != 0 ? ErrorNumber() : 0;
+  OpenFile* file = FindOpenFile(handle.value);
+  if (file != nullptr) file->used = false;
   // No retry on EINTR: the descriptor is gone either way.
   const uint16_t close_error = close(handle.value) != 0 ? ErrorNumber() : 0;
   return flush_error != 0 ? flush_error : close_error;
+}
+
+uint16_t FileCheckUnchanged(FileHandle handle) {
+  const OpenFile* file = FindOpenFile(handle.value);
+  if (file == nullptr) return EBADF;
+  struct stat named;
+  if (stat(file->path, &named) != 0) return ErrorNumber();
+  if (named.st_dev != file->device || named.st_ino != file->inode) return ESTALE;
+  struct stat opened;
+  if (fstat(handle.value, &opened) != 0) return ErrorNumber();
+  if (opened.st_size != file->size) return ESTALE;
+  return 0;
+}
+
+void CloseEveryFile() {
+  for (OpenFile& file : g_open_files) {
+    if (!file.used) continue;
+    close(file.descriptor);
+    file.used = false;
+  }
 }
 
 void RememberDirectory(DirectoryMark& mark) {

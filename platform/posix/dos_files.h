@@ -5,13 +5,18 @@
 // What a game directory that came from a DOS disk expects: the backslash separates; each
 // path component matches case-insensitively when the exact spelling is absent; only regular
 // files count as files; a file with no write bit is read-only; an open file is locked
-// against a second opener; stamps are kept to the nanosecond; the current directory is
-// remembered by an open descriptor, without a length limit.
+// against a second opener, both by flock and by a POSIX record lock over the whole file, so
+// that programs which lock either way keep the editor out and are kept out; stamps are kept
+// to the nanosecond; the current directory is remembered by an open descriptor, without a
+// length limit.
 //
 // Refusals: a missing entry, a FIFO, socket or device ENOENT; a directory EISDIR; a file
-// without a write bit EACCES; a file another opener holds EWOULDBLOCK; a drive letter 15.
+// without a write bit EACCES; a file another opener holds EWOULDBLOCK; a drive letter 15;
+// more than kOpenFileCapacity open files EMFILE.
 // A stamp that FileGetStamp did not fill (all zero) is refused with EINVAL and changes
 // nothing. FileClose flushes the file to disk first and closes it even when that fails.
+// FileCheckUnchanged gives ENOENT when the name is gone, ESTALE when it names another file
+// or the file's size changed since the open, EBADF for a handle that is not open.
 // One directory mark is live at a time: RememberDirectory releases the previous one, and
 // returning to a released mark gives EBADF.
 #pragma once
@@ -19,6 +24,8 @@
 #include "platform/platform.h"
 
 namespace PosixDos {
+
+constexpr int kOpenFileCapacity = 4;
 
 uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, Platform::FileHandle& handle);
 uint16_t FileSeek(Platform::FileHandle handle, int32_t offset, uint8_t method, int32_t& position);
@@ -28,6 +35,10 @@ uint16_t FileWrite(Platform::FileHandle handle, const uint8_t* buffer, uint16_t 
 uint16_t FileGetStamp(Platform::FileHandle handle, Platform::FileStamp& stamp);
 uint16_t FileSetStamp(Platform::FileHandle handle, const Platform::FileStamp& stamp);
 uint16_t FileClose(Platform::FileHandle handle);
+uint16_t FileCheckUnchanged(Platform::FileHandle handle);
+// Closes every file still open, as DOS does at a program's end (for the simulated PC, which
+// runs programs again in the same process).
+void CloseEveryFile();
 void RememberDirectory(Platform::DirectoryMark& mark);
 uint16_t ReturnToDirectory(const Platform::DirectoryMark& mark);
 uint16_t ChangeDirectory(const uint8_t* text, uint8_t length);

@@ -80,6 +80,12 @@ uint16_t FileClose(FileHandle handle) {
   return fault.hit ? fault.error : error;
 }
 
+uint16_t FileCheckUnchanged(FileHandle handle) {
+  Injected fault = TakeFault(SimPc::kServiceCheckUnchanged);
+  if (fault.hit) return fault.error;
+  return PosixDos::FileCheckUnchanged(handle);
+}
+
 void RememberDirectory(DirectoryMark& mark) { PosixDos::RememberDirectory(mark); }
 
 uint16_t ReturnToDirectory(const DirectoryMark& mark) {

@@ -1,5 +1,6 @@
 // The machine that runs a case: the state in shared memory, the forked child, the scripts,
 // the frame record and the fault seams.
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/dos_files.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_pc.h"
 
@@ -19,6 +21,9 @@ constexpr size_t kFrameBytes = PcModel::kScreenBytes;
 State* g_state = nullptr;
 uint8_t* g_frames = nullptr;
 bool g_in_child = false;
+// Where the program's end goes back to in RunInProcess.
+bool g_in_process = false;
+jmp_buf g_process_end;
 
 void* SharedMapping(size_t bytes) {
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
@@ -42,6 +47,10 @@ void* SharedMapping(size_t bytes) {
 }  // namespace
 
 void LeaveChild() {
+  if (g_in_process) {
+    Machine().key_next -= PcModel::Attached().queue_count;
+    longjmp(g_process_end, 1);
+  }
   if (!g_in_child) {
     std::fprintf(stderr, "simulated PC: the program ended outside SimPc::RunInChild\n");
     std::abort();
@@ -81,7 +90,7 @@ uint8_t* VisibleMemory() {
 
 const uint8_t* Frame(uint32_t index) {
   if (index >= Machine().frame_count || index >= kFrameCapacity) return nullptr;
-  return g_frames + size_t{index} * kFrameBytes;
+  return g_frames + static_cast<size_t>(index) * kFrameBytes;
 }
 
 void PushKeyWord(uint16_t word) {
@@ -114,7 +123,7 @@ void InjectFileFault(FileService service, uint32_t skip, uint16_t error) {
 
 void RowText(const uint8_t* image, uint8_t row, char out[81]) {
   for (int x = 0; x < 80; ++x) {
-    uint8_t ch = image[size_t{row} * 160 + static_cast<size_t>(x) * 2];
+    const uint8_t ch = image[static_cast<size_t>(row) * 160 + static_cast<size_t>(x) * 2];
     out[x] = ch == 0 ? ' ' : static_cast<char>(ch);
   }
   out[80] = '\0';
@@ -140,6 +149,18 @@ RunEnd RunInChild(void (*body)()) {
   end.ended = Machine().ended;
   end.returned = !end.ended && WIFEXITED(status) && !Machine().keys_ran_out;
   end.signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return end;
+}
+
+RunEnd RunInProcess(void (*body)()) {
+  Machine();
+  g_in_process = true;
+  if (setjmp(g_process_end) == 0) body();
+  g_in_process = false;
+  PosixDos::CloseEveryFile();
+  RunEnd end{};
+  end.ended = Machine().ended;
+  end.returned = !end.ended && !Machine().keys_ran_out;
   return end;
 }
 

@@ -5,8 +5,8 @@
 
 namespace SimPc {
 
-// Ends the child that runs the program at once; the parent reads the shared state.
-// Outside RunInChild it aborts the test program.
+// Ends the child that runs the program at once; the parent reads the shared state. In
+// RunInProcess it goes back there instead; outside both it aborts the test program.
 [[noreturn]] void LeaveChild();
 // Records `image` as the next frame (shown on the visible screen).
 void RecordFrame(const uint8_t* image);

@@ -50,6 +50,7 @@ enum FileService : uint8_t {
   kServiceChangeDirectory,
   kServiceReturnToDirectory,
   kServiceGetAttributes,
+  kServiceCheckUnchanged,
   kServiceCount,
 };
 
@@ -85,6 +86,7 @@ struct State : PcModel::State {
   int16_t mouse_counter;
   uint16_t mouse_buttons;
   uint8_t mouse_saved_attribute;  // of the cell under the pointer while it is shown
+  uint32_t mouse_mode_sets;       // the PC's mode sets the driver has seen
   uint8_t mouse_log[kMouseLogCapacity];
   uint32_t mouse_log_count;
 
@@ -140,5 +142,11 @@ struct RunEnd {
 };
 // Runs `body` in a forked child sharing the machine; returns when the child is gone.
 RunEnd RunInChild(void (*body)());
+// Runs `body` in this process, without a fork, so that a fuzzer sees its coverage and runs
+// thousands of sessions a second: the program's end (and a script that runs out) returns
+// here, and the files the program left open are closed, as DOS closes them at a program's
+// end. Pre: the program's modules are as at its load (Editor::ResetProgram), the machine
+// powered on. The body must hold nothing that needs unwinding (the core holds nothing).
+RunEnd RunInProcess(void (*body)());
 
 }  // namespace SimPc

@@ -35,6 +35,15 @@ void LogMouse(uint8_t call) {
 
 uint8_t& PointerAttribute() { return SimPc::VisibleMemory()[SimPc::kPointerOffset + 1]; }
 
+// A mouse driver watches the video BIOS's mode set and resets its pointer there: hidden, at
+// counter -1, the cell it had saved forgotten with the screen it was saved from. Taken up at
+// the driver's next call, which is the first moment the reset can show.
+void FollowModeSets(SimPc::State& machine) {
+  if (machine.mouse_mode_sets == machine.set_mode_calls) return;
+  machine.mouse_mode_sets = machine.set_mode_calls;
+  if (machine.mouse_installed) machine.mouse_counter = -1;
+}
+
 }  // namespace
 
 namespace Platform {
@@ -51,6 +60,7 @@ void WaitMs(uint16_t milliseconds) { Machine().clock_ms += milliseconds; }
 uint16_t MouseDriverReset(uint16_t& button_count) {
   SimPc::State& machine = Machine();
   LogMouse(SimPc::kMouseReset);
+  FollowModeSets(machine);
   if (!machine.mouse_installed) {
     button_count = 0;
     return 0;
@@ -65,6 +75,7 @@ uint16_t MouseDriverReset(uint16_t& button_count) {
 void MouseDriverShow() {
   SimPc::State& machine = Machine();
   LogMouse(SimPc::kMouseShow);
+  FollowModeSets(machine);
   if (!machine.mouse_installed || machine.mouse_counter >= 0) return;
   if (++machine.mouse_counter == 0) {
     uint8_t& cell = PointerAttribute();
@@ -76,6 +87,7 @@ void MouseDriverShow() {
 void MouseDriverHide() {
   SimPc::State& machine = Machine();
   LogMouse(SimPc::kMouseHide);
+  FollowModeSets(machine);
   if (!machine.mouse_installed) return;
   if (machine.mouse_counter-- == 0) PointerAttribute() = machine.mouse_saved_attribute;
 }

@@ -238,6 +238,16 @@ bool IsParameterByte(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool IsIntermediateByte(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsCsiFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= kLastFinal; }
 
+// ESC [ digits $ : rxvt's Shift form of key number digits, when `dollar` indexes the "$".
+bool IsRxvtDollarStart(const uint8_t* bytes, size_t dollar, bool private_marker, bool digits_only) {
+  return bytes[dollar] == '$' && !private_marker && digits_only && dollar > 2;
+}
+
+Decoded RxvtDollarKey(const uint8_t* bytes, size_t dollar) {
+  return KeyOfFinal(kCsiFinals.meaning['$' - kFirstFinal], ParseParameters(bytes + 2, dollar - 2),
+                    dollar + 1, false);
+}
+
 // ESC [ ... : parameters, intermediates, one final byte (ECMA-48, 5.4). A byte that cannot be
 // part of the sequence ends it unfinished: the bytes before it are dropped and it is decoded
 // afresh.
@@ -260,10 +270,12 @@ Decoded DecodeCsi(const uint8_t* bytes, size_t length) {
     ++i;
   }
   const size_t parameter_end = i;
-  // rxvt's Shift forms end in "$", which is otherwise an intermediate byte.
-  if (i < length && bytes[i] == '$' && !private_marker && digits_only && i > 2) {
-    return KeyOfFinal(kCsiFinals.meaning['$' - kFirstFinal], ParseParameters(bytes + 2, i - 2),
-                      i + 1, false);
+  // rxvt's Shift forms end in "$", which is otherwise an intermediate byte: ESC [ 1 $ - A is
+  // an ordinary sequence that runs on to its final byte, so only the byte after the "$"
+  // tells (and when none comes, DecodeTimedOut takes the rxvt form).
+  if (i < length && IsRxvtDollarStart(bytes, i, private_marker, digits_only)) {
+    if (i + 1 == length) return kNeedMoreBytes;
+    if (!IsIntermediateByte(bytes[i + 1])) return RxvtDollarKey(bytes, i);
   }
   while (i < length && IsIntermediateByte(bytes[i])) ++i;
   if (i == length) return kNeedMoreBytes;
@@ -288,17 +300,50 @@ Decoded DecodeSs3(const uint8_t* bytes, size_t length) {
 // OSC and DCS strings (ECMA-48, 5.6), ended by ST (ESC \) or, as xterm allows, BEL; CAN and
 // SUB cancel them. (ESC X, ESC ^ and ESC _ would start the rarer strings, but are Alt-Shift-X,
 // Alt-^ and Alt-_ as typed.)
-Decoded DecodeString(const uint8_t* bytes, size_t length) {
-  for (size_t i = 2; i < length; ++i) {
-    const uint8_t byte = bytes[i];
-    if (byte == kBel || byte == kCancel || byte == kSubstitute) return Nothing(i + 1);
-    if (byte == kEsc) {
-      if (i + 1 == length) return kNeedMoreBytes;
-      return bytes[i + 1] == '\\' ? Nothing(i + 2) : Nothing(i);
+enum StringByte : uint8_t {
+  kInString,    // part of the string: a character, or a format effector BS to CR (08h-0Dh)
+  kEndsString,  // BEL, CAN or SUB, taken with the string
+  kCutsString,  // any other control: the string ends before it, and it is read as a key
+  kMaybeSt,     // ESC: ST when a backslash follows, otherwise the start of something else
+};
+
+StringByte StringByteOf(uint8_t byte) {
+  constexpr uint8_t kBackspace = 0x08;
+  constexpr uint8_t kCarriageReturn = 0x0D;
+  if (byte == kEsc) return kMaybeSt;
+  if (byte == kBel || byte == kCancel || byte == kSubstitute) return kEndsString;
+  if (byte >= kBackspace && byte <= kCarriageReturn) return kInString;
+  return byte < 0x20 ? kCutsString : kInString;
+}
+
+// How many bytes from `start` belong to a string, up to `length` when all of them do;
+// `ended` tells whether it ends there. A last ESC is left out: only the next byte tells.
+size_t StringExtent(const uint8_t* bytes, size_t start, size_t length, bool& ended) {
+  ended = true;
+  for (size_t i = start; i < length; ++i) {
+    switch (StringByteOf(bytes[i])) {
+      case kInString:
+        continue;
+      case kEndsString:
+        return i + 1;
+      case kCutsString:
+        return i;
+      case kMaybeSt:
+        if (i + 1 == length) {
+          ended = false;
+          return i;
+        }
+        return bytes[i + 1] == '\\' ? i + 2 : i;
     }
-    if (byte < 0x20) return Nothing(i);
   }
-  return kNeedMoreBytes;
+  ended = false;
+  return length;
+}
+
+Decoded DecodeString(const uint8_t* bytes, size_t length) {
+  bool ended = false;
+  const size_t extent = StringExtent(bytes, 2, length, ended);
+  return ended ? Nothing(extent) : kNeedMoreBytes;
 }
 
 bool IsStringIntroducer(uint8_t byte) { return byte == ']' || byte == 'P'; }
@@ -315,7 +360,7 @@ Decoded CharacterKey(size_t consumed, uint32_t code_point) {
   if (!Cp437::FromUnicode(code_point, code) || code < kFirstPrintable) {
     return Key(consumed, PcKeys::kUnknownCharacter);
   }
-  if (code >= 0x20 && code < 0x7F) return Key(consumed, PcKeys::AsciiKeyWord(code));
+  if (code < 0x7F) return Key(consumed, PcKeys::AsciiKeyWord(code));
   return Key(consumed, code);  // a glyph typed without a key of its own: scan code 0
 }
 
@@ -388,10 +433,79 @@ Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool alt_allowe
   return CharacterKey(1, first);  // Latin-1
 }
 
+// What one sequence kind lets continue it, for swallowing the rest of one too long to hold.
+size_t SwallowCsi(Framing& framing, const uint8_t* bytes, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t byte = bytes[i];
+    if (framing == kFramingCsiParameters && IsParameterByte(byte)) continue;
+    if (IsIntermediateByte(byte)) {
+      framing = kFramingCsiIntermediates;
+      continue;
+    }
+    framing = kFramingNone;
+    return IsCsiFinalByte(byte) ? i + 1 : i;
+  }
+  return length;
+}
+
+size_t SwallowSs3(Framing& framing, const uint8_t* bytes, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t byte = bytes[i];
+    if (IsParameterByte(byte)) continue;
+    framing = kFramingNone;
+    return byte == ' ' || IsCsiFinalByte(byte) ? i + 1 : i;
+  }
+  return length;
+}
+
+size_t SwallowString(Framing& framing, const uint8_t* bytes, size_t length) {
+  bool ended = false;
+  const size_t extent = StringExtent(bytes, 0, length, ended);
+  if (ended) framing = kFramingNone;
+  return extent;
+}
+
 }  // namespace
 
 Decoded Decode(const uint8_t* bytes, size_t length, bool utf8) {
   return DecodeAt(bytes, length, utf8, true);
+}
+
+Unfinished UnfinishedSequence(const uint8_t* bytes, size_t length) {
+  const size_t start = length >= 2 && bytes[0] == kEsc && bytes[1] == kEsc ? 1 : 0;  // Alt
+  if (length < start + 2 || bytes[start] != kEsc) return Unfinished{kFramingNone, 0};
+  const uint8_t introducer = bytes[start + 1];
+  Framing framing = kFramingNone;
+  if (introducer == '[') framing = kFramingCsiParameters;
+  if (introducer == 'O') framing = kFramingSs3;
+  if (IsStringIntroducer(introducer)) framing = kFramingString;
+  return Unfinished{framing, static_cast<uint16_t>(start + 2)};
+}
+
+size_t SwallowRest(Framing& framing, const uint8_t* bytes, size_t length) {
+  switch (framing) {
+    case kFramingCsiParameters:
+    case kFramingCsiIntermediates:
+      return SwallowCsi(framing, bytes, length);
+    case kFramingSs3:
+      return SwallowSs3(framing, bytes, length);
+    case kFramingString:
+      return SwallowString(framing, bytes, length);
+    case kFramingNone:
+      break;
+  }
+  return 0;
+}
+
+Decoded DecodeTimedOut(const uint8_t* bytes, size_t length) {
+  if (length == 1 && bytes[0] == kEsc) return Key(1, PcKeys::kEscape);
+  // ESC [ digits $ : rxvt's Shift form, since no intermediate byte came to continue it.
+  if (length > 3 && bytes[0] == kEsc && bytes[1] == '[') {
+    size_t i = 2;
+    while (i < length && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+    if (i + 1 == length && IsRxvtDollarStart(bytes, i, false, true)) return RxvtDollarKey(bytes, i);
+  }
+  return Nothing(length);
 }
 
 }  // namespace KeyDecoder

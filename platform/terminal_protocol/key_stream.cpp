@@ -8,27 +8,42 @@
 namespace KeyStream {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-
 struct State {
   bool utf8;
   uint32_t escape_delay_ms;
   uint8_t pending[kPendingCapacity];
   size_t pending_length;
-  bool unfinished;  // the pending bytes begin an unfinished key
-  uint64_t unfinished_since_ms;
+  bool unfinished;  // the pending bytes begin an unfinished key, or a swallowed sequence goes on
+  uint64_t unfinished_since_ms;  // the last byte of it that came
+  // The rest of a sequence too long to hold, being swallowed as it comes.
+  KeyDecoder::Framing swallowing;
   uint64_t last_time_ms;
   uint16_t queue[kQueueCapacity];
   size_t queue_head;
   size_t queue_count;
+  size_t keys_lost;
   bool break_seen;
+  bool awaiting_replies;
+  TerminalReplies::Replies replies;  // the start-up answers that have come
 };
 
 State g_stream;
 
+// A key typed into a full queue is lost, as on the PC; after the break nothing queues.
 void Push(uint16_t key_word) {
+  if (g_stream.break_seen) return;
+  if (g_stream.queue_count == kQueueCapacity) {
+    ++g_stream.keys_lost;
+    return;
+  }
   g_stream.queue[(g_stream.queue_head + g_stream.queue_count) % kQueueCapacity] = key_word;
   ++g_stream.queue_count;
+}
+
+// The break ends the program at once: the keys typed ahead of it are thrown away.
+void TakeBreak() {
+  g_stream.break_seen = true;
+  g_stream.queue_count = 0;
 }
 
 void DropPending(size_t count) {
@@ -36,32 +51,84 @@ void DropPending(size_t count) {
   g_stream.pending_length -= count;
 }
 
-// Decodes pending bytes into keys while the queue has room.
+void ForgetUnfinished() {
+  g_stream.pending_length = 0;
+  g_stream.unfinished = false;
+  g_stream.swallowing = KeyDecoder::kFramingNone;
+}
+
+// The pending bytes hold one unfinished sequence that fills them: from here on its rest is
+// swallowed as it comes instead of held.
+void StartSwallowing() {
+  const KeyDecoder::Unfinished sequence =
+      KeyDecoder::UnfinishedSequence(g_stream.pending, g_stream.pending_length);
+  if (sequence.framing == KeyDecoder::kFramingNone) {
+    ForgetUnfinished();  // cannot happen with a buffer longer than any key: drop it all
+    return;
+  }
+  g_stream.swallowing = sequence.framing;
+  DropPending(sequence.introducer_length);
+}
+
+// Marks the pending bytes as waiting for more since `now_ms`.
+void Wait(uint64_t now_ms) {
+  g_stream.unfinished = true;
+  g_stream.unfinished_since_ms = now_ms;
+}
+
+// Decodes every pending byte that can be decoded; keys beyond a full queue are lost.
 void DecodePending(uint64_t now_ms) {
-  while (g_stream.pending_length > 0 && g_stream.queue_count < kQueueCapacity) {
+  while (g_stream.pending_length > 0) {
+    if (g_stream.swallowing != KeyDecoder::kFramingNone) {
+      DropPending(
+          KeyDecoder::SwallowRest(g_stream.swallowing, g_stream.pending, g_stream.pending_length));
+      if (g_stream.swallowing != KeyDecoder::kFramingNone) {
+        Wait(now_ms);
+        return;
+      }
+      continue;
+    }
+    if (g_stream.awaiting_replies) {
+      const size_t answer_length =
+          TerminalReplies::TakeAnswer(g_stream.pending, g_stream.pending_length, g_stream.replies);
+      if (answer_length > 0) {
+        g_stream.unfinished = false;
+        DropPending(answer_length);
+        g_stream.awaiting_replies = !g_stream.replies.primary_seen;
+        continue;
+      }
+    }
     const KeyDecoder::Decoded decoded =
         KeyDecoder::Decode(g_stream.pending, g_stream.pending_length, g_stream.utf8);
     if (decoded.outcome == KeyDecoder::kNeedMore) {
       if (g_stream.pending_length == kPendingCapacity) {
-        // Longer than any key or reply: nothing sensible can follow, drop it all.
-        g_stream.pending_length = 0;
-        g_stream.unfinished = false;
+        StartSwallowing();
         continue;
       }
-      if (!g_stream.unfinished) {
-        g_stream.unfinished = true;
-        g_stream.unfinished_since_ms = now_ms;
-      }
+      Wait(now_ms);
       return;
     }
     g_stream.unfinished = false;
     DropPending(decoded.consumed);
     if (decoded.outcome == KeyDecoder::kKey) Push(decoded.key_word);
-    if (decoded.outcome == KeyDecoder::kBreak) g_stream.break_seen = true;
+    if (decoded.outcome == KeyDecoder::kBreak) TakeBreak();
   }
+  // Every byte is taken; a sequence being swallowed still waits for its end.
+  g_stream.unfinished = g_stream.swallowing != KeyDecoder::kFramingNone;
 }
 
-bool LoneEscape() { return g_stream.pending_length == 1 && g_stream.pending[0] == kEsc; }
+// What the unfinished bytes would be if no more came: a key (a lone Esc, rxvt's ESC [ n $)
+// waits only the Esc delay for the bytes that would make it something else.
+KeyDecoder::Decoded TimedOut() {
+  if (g_stream.swallowing != KeyDecoder::kFramingNone || g_stream.pending_length == 0) {
+    return KeyDecoder::Decoded{KeyDecoder::kNothing, 0, 0};
+  }
+  return KeyDecoder::DecodeTimedOut(g_stream.pending, g_stream.pending_length);
+}
+
+uint64_t TimeoutMs() {
+  return TimedOut().outcome == KeyDecoder::kKey ? g_stream.escape_delay_ms : kSequenceTimeoutMs;
+}
 
 }  // namespace
 
@@ -71,55 +138,54 @@ void Reset(bool utf8, uint32_t escape_delay_ms) {
   g_stream.escape_delay_ms = escape_delay_ms;
 }
 
-size_t Room() {
-  if (g_stream.queue_count == kQueueCapacity) return 0;
-  return kPendingCapacity - g_stream.pending_length;
-}
+size_t Room() { return kPendingCapacity - g_stream.pending_length; }
 
 void Feed(const uint8_t* bytes, size_t length, uint64_t now_ms) {
-  memcpy(g_stream.pending + g_stream.pending_length, bytes, length);
-  g_stream.pending_length += length;
-  g_stream.last_time_ms = now_ms;
-  DecodePending(now_ms);
+  // Taken in pieces that fit: a piece decodes completely (or starts swallowing) before the
+  // next, so a caller may pass more than Room() at once.
+  while (length > 0) {
+    const size_t piece = length < Room() ? length : Room();
+    memcpy(g_stream.pending + g_stream.pending_length, bytes, piece);
+    g_stream.pending_length += piece;
+    bytes += piece;
+    length -= piece;
+    g_stream.last_time_ms = now_ms;
+    DecodePending(now_ms);
+  }
 }
 
 void Expire(uint64_t now_ms) {
   g_stream.last_time_ms = now_ms;
   if (!g_stream.unfinished) return;
-  const uint64_t age_ms = now_ms - g_stream.unfinished_since_ms;
-  if (LoneEscape()) {
-    if (age_ms < g_stream.escape_delay_ms || g_stream.queue_count == kQueueCapacity) return;
-    g_stream.pending_length = 0;
-    g_stream.unfinished = false;
-    Push(PcKeys::kEscape);
-    return;
-  }
-  if (age_ms < kSequenceTimeoutMs) return;
-  g_stream.pending_length = 0;
-  g_stream.unfinished = false;
+  if (now_ms - g_stream.unfinished_since_ms < TimeoutMs()) return;
+  const KeyDecoder::Decoded timed_out = TimedOut();
+  ForgetUnfinished();
+  if (timed_out.outcome == KeyDecoder::kKey) Push(timed_out.key_word);
 }
 
 int64_t MsUntilExpiry(uint64_t now_ms) {
   if (!g_stream.unfinished) return -1;
-  const uint64_t timeout_ms = LoneEscape() ? g_stream.escape_delay_ms : kSequenceTimeoutMs;
-  const uint64_t due_ms = g_stream.unfinished_since_ms + timeout_ms;
+  const uint64_t due_ms = g_stream.unfinished_since_ms + TimeoutMs();
   return due_ms > now_ms ? static_cast<int64_t>(due_ms - now_ms) : 0;
 }
 
-void DiscardUnfinished() {
-  g_stream.pending_length = 0;
-  g_stream.unfinished = false;
+void DiscardUnfinished() { ForgetUnfinished(); }
+
+void AwaitReplies(const TerminalReplies::Replies& so_far) {
+  g_stream.replies = so_far;
+  g_stream.awaiting_replies = !so_far.primary_seen;
 }
 
 bool BreakSeen() { return g_stream.break_seen; }
 
 size_t KeyCount() { return g_stream.queue_count; }
 
+size_t KeysLost() { return g_stream.keys_lost; }
+
 uint16_t TakeKey() {
   const uint16_t key_word = g_stream.queue[g_stream.queue_head];
   g_stream.queue_head = (g_stream.queue_head + 1) % kQueueCapacity;
   --g_stream.queue_count;
-  DecodePending(g_stream.last_time_ms);
   return key_word;
 }
 

@@ -8,38 +8,52 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/terminal_protocol/terminal_replies.h"
+
 namespace KeyStream {
 
 constexpr uint32_t kDefaultEscapeDelayMs = 50;
-// An unfinished sequence older than this is dropped without a key.
+// An unfinished sequence whose last byte is older than this is dropped without a key.
 constexpr uint32_t kSequenceTimeoutMs = 500;
-// Keys typed ahead (during a beep, a paste); when full, bytes stay in the terminal.
+// Keys typed ahead (during a beep, a paste); a key typed into a full queue is lost, as on
+// the PC, so the terminal is always read and the break always seen.
 constexpr size_t kQueueCapacity = 64;
+// The bytes of one unfinished key or sequence; the rest of a longer sequence or string is
+// swallowed as it comes, never decoded into keys.
 constexpr size_t kPendingCapacity = 512;
 
 // Empties everything. `utf8`: the terminal sends UTF-8; `escape_delay_ms`: how long an Esc
 // waits for the rest of a key before it is the Esc key.
 void Reset(bool utf8, uint32_t escape_delay_ms);
-// How many bytes Feed accepts now; 0 while the key queue is full.
+// How many bytes Feed holds at once; more are taken in pieces. Never 0.
 size_t Room();
 // Takes bytes read from the terminal at `now_ms` and decodes what is complete.
-// Pre: length <= Room().
 void Feed(const uint8_t* bytes, size_t length, uint64_t now_ms);
-// Applies the timeouts: a lone Esc becomes the Esc key once it is older than the Esc delay,
-// any other unfinished sequence is dropped once older than kSequenceTimeoutMs.
+// Applies the timeouts: a lone Esc becomes the Esc key (and rxvt's ESC [ n $ its key) once
+// its last byte is older than the Esc delay; any other unfinished sequence is dropped once
+// its last byte is older than kSequenceTimeoutMs.
 // Pre: the terminal has been seen to hold no unread byte at `now_ms`, so that bytes which
 // did follow in time are never mistaken for a lone Esc.
 void Expire(uint64_t now_ms);
 // Milliseconds from `now_ms` until Expire has work; -1 when no byte is waiting for time.
 int64_t MsUntilExpiry(uint64_t now_ms);
-// Forgets the bytes not decoded yet (a key not complete yet, and what waits beyond a full
-// queue), for when the terminal's unread input was discarded (at a stop): the rest of a split
+// Forgets the bytes not decoded yet (a key not complete yet, a sequence being swallowed),
+// for when the terminal's unread input was discarded (at a stop): the rest of a split
 // sequence went with it, and its lone start must not become Esc. Queued keys stay.
 void DiscardUnfinished();
 
-// True once the break key (Ctrl-\) was typed; it stays true.
+// The start-up exchange ended before the terminal had answered everything (`so_far` is what
+// had come): the answers still to come are taken out as they arrive, never read as keys. A
+// late cursor report (CSI 1 ; 2 R) would otherwise be Shift-F3, a late ESC a lone Esc.
+// Empties nothing; Reset forgets it.
+void AwaitReplies(const TerminalReplies::Replies& so_far);
+
+// True once the break key (Ctrl-\) was typed; it stays true. The break empties the queue
+// and no key queues after it.
 bool BreakSeen();
 size_t KeyCount();
+// How many keys were lost to a full queue since the reset.
+size_t KeysLost();
 // The oldest key word. Pre: KeyCount() > 0.
 uint16_t TakeKey();
 

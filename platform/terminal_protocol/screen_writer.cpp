@@ -15,9 +15,6 @@ constexpr uint8_t kLineMask = 0x1F;
 constexpr uint8_t kLastCellLine = 7;
 constexpr uint8_t kDefaultShape = 0;  // DECSCUSR 0 and the Linux console's 0: the default
 
-// PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, light grey) to ANSI 0-7.
-constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // What the terminal is known to show besides the cells. `known` false: send everything.
 struct Colours {
   bool known;

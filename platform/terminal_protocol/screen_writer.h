@@ -19,6 +19,10 @@
 
 namespace ScreenWriter {
 
+// The colour map: PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, light grey)
+// to ANSI colour 0-7, sent as SGR 30-37 (90-97 with the intensity bit) and 40-47.
+inline constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 // How the terminal takes a cursor shape.
 enum CursorStyle : uint8_t {
   kDecscusr,      // ESC [ n SP q, xterm and most emulators

@@ -109,4 +109,21 @@ TEST_F(RunSequenceTest, EachRefusedAllocationEndsTheRunWithRuntimeError203) {
   }
 }
 
+// The pointer shown at start-up is reset by the mode change, as a real driver does: hiding it
+// later must not put back the attribute saved from the screen before the change.
+TEST_F(RunSequenceTest, AModeChangeResetsThePointerSoNoStaleAttributeIsPutBack) {
+  SimPc::InstallMouseDriver(2);
+  SimPc::Machine().video_mode = 0x13;
+  SimPc::VisibleMemory()[SimPc::kPointerOffset + 1] = 0x5A;  // the cell under the pointer
+  const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(SimPc::Machine().set_mode_calls, 1u);
+  EXPECT_EQ(MouseLog().substr(0, 3), "RSH");
+  for (uint32_t cell = 1; cell < 4000; cell += 2) {
+    if (SimPc::VisibleMemory()[cell] == 0x5A) ADD_FAILURE() << "a stale attribute at " << cell;
+  }
+  EXPECT_EQ(SimPc::VisibleMemory()[SimPc::kPointerOffset + 1], 7);
+  EXPECT_EQ(SimPc::Machine().mouse_counter, -3);
+}
+
 }  // namespace

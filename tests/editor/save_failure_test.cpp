@@ -37,4 +37,25 @@ TEST(SaveFailureTest, AFailedCloseAfterSavingReplacesTheSuccessMessage) {
   }
 }
 
+// The file changed under the editor (the check fails at the save and again at the close):
+// nothing is written, no stamp is put back, and the result line says it was not saved.
+TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNeitherWrittenNorStamped) {
+  TestSupport::GameDir game;
+  game.WriteProfile(std::vector<uint8_t>(66, 4));
+  game.Enter();
+  SimPc::PowerOn();
+  SimPc::PushCharacter('\b');
+  SimPc::PushCharacter('9');
+  SimPc::PushCharacter(27);
+  SimPc::InjectFileFault(SimPc::kServiceCheckUnchanged, 0, 116);
+  SimPc::InjectFileFault(SimPc::kServiceCheckUnchanged, 0, 116);
+  const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(SimPc::Machine().exit_status, 0);
+  EXPECT_EQ(ResultLine(), "\"userdata\\users.dat\" can't be written to disk...");
+  EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
+  EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceSetStamp], 0U);
+  EXPECT_EQ(game.ReadProfile(), std::vector<uint8_t>(66, 4));
+}
+
 }  // namespace

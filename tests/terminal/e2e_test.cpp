@@ -1,13 +1,16 @@
 // build/bmedit end to end: in a private tmux server, in a scratch game directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -115,6 +118,57 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   EXPECT_EQ(game.Stamp(), kStamp);
 }
 
+// Another program shrinks, grows, replaces or removes the save file while the form is up:
+// the save writes nothing, says so, and leaves the stamp that program gave the file.
+TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
+  constexpr FileTime kLater{1700000000, 5};
+  const std::vector<uint8_t> shrunk(40, 0xAA);
+  const std::vector<uint8_t> grown(200, 0xBB);
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* left;  // what the other program leaves under the name
+    bool replace;                      // renamed over instead of rewritten in place
+  };
+  const Case cases[] = {
+      {"shrunk in place", &shrunk, false},
+      {"grown in place", &grown, false},
+      {"renamed over", &grown, true},
+      {"removed", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game;
+    ProgramRun run(game.Path());
+    WaitForForm(run);
+    const std::string path = game.Path() + "/" + TestSupport::kProfileFile;
+    if (c.left == nullptr) {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+    } else {
+      const std::string written = c.replace ? path + ".new" : path;
+      // In place: the same inode, rewritten through a descriptor of its own.
+      const int descriptor = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(descriptor, 0);
+      ASSERT_EQ(write(descriptor, c.left->data(), c.left->size()),
+                static_cast<ssize_t>(c.left->size()));
+      const timespec times[2] = {{0, UTIME_OMIT}, {kLater.seconds, kLater.nanoseconds}};
+      ASSERT_EQ(futimens(descriptor, times), 0);
+      close(descriptor);
+      if (c.replace) {
+        ASSERT_EQ(rename(written.c_str(), path.c_str()), 0);
+      }
+    }
+    run.tmux().SendKeys({"BSpace", "9", "Escape"});
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 0);
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(run.Row(1), "\"userdata\\users.dat\" can't be written to disk...");
+    if (c.left != nullptr) {
+      EXPECT_EQ(game.Bytes(), *c.left);
+      EXPECT_EQ(game.Stamp(), kLater);
+    }
+  }
+}
+
 TEST(TerminalEndToEnd, CtrlCAbortsAndLeavesTheFileAsItWas) {
   Game game;
   ProgramRun run(game.Path());
@@ -158,15 +212,19 @@ TEST(TerminalEndToEnd, TheTerminationSignalsTakeTheBreakPath) {
   }
 }
 
-TEST(TerminalEndToEnd, ACrashRestoresTheTerminalAndDiesOfTheSignal) {
-  Game game;
-  ProgramRun run(game.Path());
-  WaitForForm(run);
-  ASSERT_EQ(kill(run.Pid(), SIGSEGV), 0);
-  ASSERT_TRUE(run.WaitForEnd());
-  EXPECT_EQ(run.ExitStatus(), 128 + SIGSEGV);
-  ExpectTerminalRestored(run);
-  EXPECT_EQ(game.Bytes(), game.initial());
+// A crash, a write to a closed pipe and a user's signal alike.
+TEST(TerminalEndToEnd, ASignalThatEndsTheProcessRestoresTheTerminalAndDiesOfTheSignal) {
+  for (int signal_number : {SIGSEGV, SIGPIPE, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Game game;
+    ProgramRun run(game.Path());
+    WaitForForm(run);
+    ASSERT_EQ(kill(run.Pid(), signal_number), 0);
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 128 + signal_number);
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(game.Bytes(), game.initial());
+  }
 }
 
 TEST(TerminalEndToEnd, AStopFromOutsideRestoresTheTerminalAndAContinueRedrawsEverything) {
@@ -349,39 +407,6 @@ TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLi
   EXPECT_EQ(run.Row(1), "");
 }
 
-// The Linux console has no alternate screen, and GNU screen (which calls itself "screen"
-// like tmux) has it off by default: there the program clears the screen when it ends. A STY
-// inherited into tmux (TMUX set, as in these panes) changes nothing: tmux is the terminal.
-TEST(TerminalEndToEnd, TheScreenIsClearedAtTheEndWhereThereIsNoAlternateScreen) {
-  struct Case {
-    const char* prefix;
-    bool alternate_screen;
-  };
-  const Case cases[] = {
-      {"TERM=linux LC_ALL=C.UTF-8", false},
-      {"env -u TMUX STY=4242.pts-1.host LC_ALL=C.UTF-8", false},  // GNU screen
-      {"STY=4242.pts-1.host LC_ALL=C.UTF-8", true},               // tmux inside GNU screen
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.prefix);
-    Game game;
-    RunOptions options;
-    options.prefix = c.prefix;
-    ProgramRun run(game.Path(), options);
-    WaitForForm(run);
-    EXPECT_EQ(run.tmux().State().alternate_screen, c.alternate_screen);
-    run.tmux().SendKeys({"Escape"});
-    ASSERT_TRUE(run.WaitForEnd());
-    EXPECT_EQ(run.ExitStatus(), 0);
-    EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
-    EXPECT_FALSE(run.tmux().State().alternate_screen);
-    EXPECT_EQ(run.Row(0), kTitle);
-    EXPECT_EQ(run.Row(1), kSaved);
-    EXPECT_EQ(run.Row(4), "");
-    EXPECT_EQ(run.Output().find("\x1b[?1049") != std::string::npos, c.alternate_screen);
-  }
-}
-
 TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {
   Game game;
   RunOptions options;
@@ -485,6 +510,72 @@ TEST(TerminalEndToEnd, TheEndOfTheTerminalTakesTheBreakPath) {
   ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(game.Bytes(), game.initial());
+}
+
+// Reads the master side of a pseudo-terminal into `shown` until it holds `text` after
+// `from`; false when it did not come within seconds or the program's side closed.
+bool ReadUntil(int master, const std::string& text, std::string& shown, size_t from = 0) {
+  constexpr int kPatienceMs = 8000;
+  char block[4096];
+  while (shown.find(text, from) == std::string::npos) {
+    pollfd readable{master, POLLIN, 0};
+    if (poll(&readable, 1, kPatienceMs) <= 0) return false;
+    const ssize_t got = read(master, block, sizeof block);
+    if (got <= 0) return false;
+    shown.append(block, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+void WriteToProgram(int master, const std::string& bytes) {
+  ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// A terminal whose answers come late (over a slow link): the start-up waits for them no
+// longer than its bound, the form comes without them, and when they do come, split across
+// reads, they are no keys: the keys typed after them edit the field and save, nothing
+// beeps, and the end, not knowing whether the alternate screen works, clears the program's
+// screen before leaving it.
+TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoKeys) {
+  Game game;
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(game.Path().c_str()) != 0) _exit(120);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  std::string shown;
+  ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
+  const auto asked = std::chrono::steady_clock::now();
+  const size_t questions_end = shown.size();
+  ASSERT_TRUE(ReadUntil(master, "Higher Limit", shown)) << "the form never came";
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  // Generous: only a wait much longer than the bound of 100 ms fails.
+  EXPECT_LT(waited, std::chrono::milliseconds(100 + 900));
+  WriteToProgram(master, "\x1b[1;1R\x1b[2;");
+  usleep(100 * 1000);  // longer than the Esc delay
+  WriteToProgram(master, "2R\x1b[?1;2c");
+  usleep(100 * 1000);
+  WriteToProgram(master, "\x7f");
+  WriteToProgram(master, "7");
+  const size_t typed_from = shown.size();
+  ASSERT_TRUE(ReadUntil(master, "7", shown, typed_from)) << "the digit did not show";
+  WriteToProgram(master, "\x1b");
+  ReadUntil(master, "\x1b[?1049l", shown);
+  ReadUntil(master, kSaved, shown);
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(game.Bytes()[29], 6) << "Mission 7 was not saved";
+  EXPECT_EQ(shown.find('\a', questions_end), std::string::npos) << "a key beeped";
+  EXPECT_NE(shown.find("\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
 }
 
 }  // namespace

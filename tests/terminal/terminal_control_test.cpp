@@ -17,11 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/posix/terminal/start_up_query.h"
 #include "platform/posix/terminal/terminal_signals.h"
 
 namespace {
@@ -29,7 +31,7 @@ namespace {
 constexpr int kChildTimeoutMs = 10000;
 constexpr const char* kRestoreEnd = "\x1b[?7h\x1b[?1049l";
 
-const TerminalControl::Capabilities kXterm{true, true, ScreenWriter::kDecscusr};
+const TerminalControl::Capabilities kXterm{true, ScreenWriter::kDecscusr};
 
 struct Pty {
   int master = -1;
@@ -104,6 +106,13 @@ std::string ReadUntil(int master, const std::string& end) {
   return text;
 }
 
+// Save, as for a terminal that said its alternate screen works.
+bool SaveForXterm(int input_fd, int output_fd) {
+  if (!TerminalControl::Save(input_fd, output_fd, kXterm)) return false;
+  TerminalControl::SetAlternateScreen(TerminalReplies::kAlternateWorks);
+  return true;
+}
+
 // Reads the master side on a thread of its own until every slave descriptor is closed.
 class Reader {
  public:
@@ -170,38 +179,140 @@ void ExpectEndedCleanly(const ChildResult& result) {
   EXPECT_EQ(result.failure, "");
 }
 
-TEST(TerminalControlTest, TheAlternateScreenIsUsedWhereTheTerminalHasOne) {
+TEST(TerminalControlTest, TheCursorShapeIsSetTheLinuxConsolesWayOnlyThere) {
   struct Case {
     const char* term;
-    bool screen_session, tmux_session;
-    bool alternate_screen;
     ScreenWriter::CursorStyle cursor_style;
   };
   const Case cases[] = {
-      {"xterm-256color", false, false, true, ScreenWriter::kDecscusr},
-      {"tmux-256color", false, true, true, ScreenWriter::kDecscusr},
-      {"screen", false, true, true, ScreenWriter::kDecscusr},       // tmux
-      {"screen", true, false, false, ScreenWriter::kDecscusr},      // GNU screen
-      {"screen", true, true, true, ScreenWriter::kDecscusr},        // STY inherited into tmux
-      {"screen.xterm", true, true, true, ScreenWriter::kDecscusr},  // likewise
-      {"linux", false, false, false, ScreenWriter::kLinuxConsole},
-      {"vt100", false, false, false, ScreenWriter::kDecscusr},
+      {"xterm-256color", ScreenWriter::kDecscusr},
+      {"screen.xterm-256color", ScreenWriter::kDecscusr},
+      {"linux", ScreenWriter::kLinuxConsole},
+      {"linux-16color", ScreenWriter::kLinuxConsole},
+      {"vt100", ScreenWriter::kDecscusr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.term) + (c.screen_session ? " STY" : "") +
-                 (c.tmux_session ? " TMUX" : ""));
-    const TerminalControl::Capabilities capabilities =
-        TerminalControl::Probe(c.term, true, c.screen_session, c.tmux_session);
-    EXPECT_EQ(capabilities.alternate_screen, c.alternate_screen);
-    EXPECT_EQ(capabilities.cursor_style, c.cursor_style);
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(TerminalControl::Probe(c.term, true).cursor_style, c.cursor_style);
   }
+}
+
+// The way into the program's screen and out of it, by what the terminal said of its
+// alternate screen. Not known: entered and cleared before leaving, right either way.
+TEST(TerminalControlTest, TheProgramsScreenIsKeptApartAsTheTerminalsAnswerSays) {
+  struct Case {
+    TerminalReplies::AlternateScreen alternate;
+    const char* enter;
+    const char* restore;
+  };
+  const Case cases[] = {
+      {TerminalReplies::kAlternateWorks, "\x1b[?1049h\x1b[?7l",
+       "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l"},
+      {TerminalReplies::kAlternateIgnored, "\x1b[?7l", "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?7h"},
+      {TerminalReplies::kAlternateUnknown, "\x1b[?1049h\x1b[?7l",
+       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b[?1049l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alternate);
+    Pty pty = OpenPty();
+    ASSERT_GE(pty.slave, 0);
+    ASSERT_TRUE(TerminalControl::Save(pty.slave, pty.slave, kXterm));
+    TerminalControl::SetAlternateScreen(c.alternate);
+    ASSERT_TRUE(TerminalControl::EnterProgramMode());
+    EXPECT_EQ(ReadUntil(pty.master, c.enter), c.enter);
+    // A later answer changes nothing once the screen is up.
+    TerminalControl::SetAlternateScreen(TerminalReplies::kAlternateWorks);
+    TerminalControl::Restore();
+    const std::string marker = "|";
+    ASSERT_EQ(write(pty.slave, marker.data(), 1), 1);
+    EXPECT_EQ(ReadUntil(pty.master, marker), c.restore + marker);
+    ClosePty(pty);
+  }
+}
+
+// Before the program's screen is entered (the exchange still running, raw mode refused) the
+// restore gives back the settings and writes nothing: there is no screen to leave.
+TEST(TerminalControlTest, BeforeTheProgramsScreenTheRestoreWritesNothing) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  const termios found = SettingsOf(pty.slave);
+  ASSERT_TRUE(TerminalControl::Save(pty.slave, pty.slave, kXterm));
+  ASSERT_TRUE(TerminalControl::EnterRawInput());
+  EXPECT_FALSE(SameSettings(SettingsOf(pty.slave), found));
+  TerminalControl::Restore();
+  EXPECT_TRUE(SameSettings(SettingsOf(pty.slave), found));
+  ASSERT_EQ(write(pty.slave, "|", 1), 1);
+  EXPECT_EQ(ReadUntil(pty.master, "|"), "|");
+  ClosePty(pty);
+}
+
+// The start-up exchange: every question in one write, the answers taken out, a key typed
+// before them kept; then the same with a terminal that ignores the alternate screen.
+TEST(TerminalControlTest, TheStartUpExchangeTakesTheAnswersAndKeepsTheTypedKeys) {
+  struct Case {
+    const char* what;
+    const char* answer;
+    TerminalReplies::AlternateScreen alternate;
+  };
+  const Case cases[] = {
+      {"alternate screen works", "q\x1b[7;3R\x1b[7;3R\x1b[?62;22c",
+       TerminalReplies::kAlternateWorks},
+      {"alternate screen ignored", "q\x1b[1;1R\x1b[2;2R\x1b[?1;2c",
+       TerminalReplies::kAlternateIgnored},
+  };
+  std::string questions;
+  for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
+    questions += question.bytes;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty = OpenPty();
+    ASSERT_GE(pty.slave, 0);
+    ASSERT_TRUE(TerminalControl::Save(pty.slave, pty.slave, kXterm));
+    ASSERT_TRUE(TerminalControl::EnterRawInput());
+    std::string asked;
+    std::thread terminal([&] {
+      asked = ReadUntil(pty.master, "\x1b[c");
+      const std::string answer = c.answer;
+      ssize_t ignored = write(pty.master, answer.data(), answer.size());
+      (void)ignored;
+    });
+    StartUpQuery::Result result{};
+    StartUpQuery::Ask(result);
+    terminal.join();
+    EXPECT_EQ(asked, questions);
+    EXPECT_TRUE(result.replies.primary_seen);
+    EXPECT_EQ(TerminalReplies::AlternateScreenOf(result.replies), c.alternate);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(result.typed), result.typed_length), "q");
+    TerminalControl::Restore();
+    ClosePty(pty);
+  }
+}
+
+// A terminal that answers nothing holds the start-up up for the exchange's bound and no more.
+TEST(TerminalControlTest, TheStartUpExchangeWaitsNoLongerThanItsBound) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  ASSERT_TRUE(TerminalControl::Save(pty.slave, pty.slave, kXterm));
+  ASSERT_TRUE(TerminalControl::EnterRawInput());
+  const auto start = std::chrono::steady_clock::now();
+  StartUpQuery::Result result{};
+  StartUpQuery::Ask(result);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(result.replies.primary_seen);
+  EXPECT_EQ(TerminalReplies::AlternateScreenOf(result.replies), TerminalReplies::kAlternateUnknown);
+  EXPECT_GE(waited, std::chrono::milliseconds(StartUpQuery::kLongestWaitMs));
+  // Generous: only a wait without its bound, or with a much longer one, fails.
+  EXPECT_LT(waited, std::chrono::milliseconds(StartUpQuery::kLongestWaitMs + 400));
+  TerminalControl::Restore();
+  ClosePty(pty);
 }
 
 TEST(TerminalControlTest, TheRestoreGivesBackTheSettingsAsFoundAndTheMainScreen) {
   Pty pty = OpenPty();
   ASSERT_GE(pty.slave, 0);
   const termios found = SettingsOf(pty.slave);
-  ASSERT_TRUE(TerminalControl::Save(pty.slave, pty.slave, kXterm));
+  ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
   EXPECT_FALSE(SameSettings(SettingsOf(pty.slave), found));
   EXPECT_EQ(ReadUntil(pty.master, "\x1b[?7l"), "\x1b[?1049h\x1b[?7l");
@@ -219,7 +330,7 @@ TEST(TerminalControlTest, ANonBlockingTerminalThatIsFullIsWaitedForNotGivenUp) {
   const int output = open(pty.name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(output, 0);
   const termios found = SettingsOf(pty.slave);
-  ASSERT_TRUE(TerminalControl::Save(pty.slave, output, kXterm));
+  ASSERT_TRUE(SaveForXterm(pty.slave, output));
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
   const size_t filled = FillOutput(pty);
   ASSERT_GT(filled, 0u);
@@ -249,7 +360,7 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAStalledTerminalHoldsUpNeitherWri
     Pty pty = OpenPty();
     if (pty.slave < 0) return "no pseudo-terminal";
     const termios found = SettingsOf(pty.slave);
-    if (!TerminalControl::Save(pty.slave, pty.slave, kXterm)) return "Save failed";
+    if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
     if (!TerminalSignals::Install()) return "Install failed";
     if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
     FillOutput(pty);
@@ -286,7 +397,7 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
     Pty pty = OpenPty();
     if (pty.slave < 0) return "no pseudo-terminal";
     const termios found = SettingsOf(pty.slave);
-    if (!TerminalControl::Save(pty.slave, pty.slave, kXterm)) return "Save failed";
+    if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
     if (!TerminalSignals::Install()) return "Install failed";
     if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
     ReadUntil(pty.master, "\x1b[?7l");
@@ -308,14 +419,14 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
 // Signals whose default action ends the process: the terminal is restored first, and the
 // process still dies of the signal.
 TEST(TerminalControlTest, EverySignalThatEndsTheProcessRestoresTheTerminalFirst) {
-  for (int signal_number :
-       {SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ}) {
+  for (int signal_number : {SIGSEGV, SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGIO, SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(signal_number));
     Pty pty = OpenPty();
     ASSERT_GE(pty.slave, 0);
     const termios found = SettingsOf(pty.slave);
     const ChildResult result = RunInChild([&]() -> std::string {
-      if (!TerminalControl::Save(pty.slave, pty.slave, kXterm)) return "Save failed";
+      if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
       if (!TerminalSignals::Install()) return "Install failed";
       if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
       raise(signal_number);
@@ -330,6 +441,49 @@ TEST(TerminalControlTest, EverySignalThatEndsTheProcessRestoresTheTerminalFirst)
     EXPECT_NE(shown.find(kRestoreEnd), std::string::npos) << "the main screen did not return";
     ClosePty(pty);
   }
+}
+
+// Whether the default action of `signal_number` ends a process, found by trying it on one.
+bool DefaultActionEnds(int signal_number) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {  // SIGTSTP and the like stop; they do not end
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
+
+// The list is checked against the system itself rather than against a list kept by hand:
+// every signal that would end the process has a handler once the program has installed its
+// own (only SIGKILL and SIGSTOP cannot have one).
+TEST(TerminalControlTest, EverySignalWhoseDefaultEndsAProcessHasAHandler) {
+  const ChildResult result = RunInChild([&]() -> std::string {
+    if (!TerminalSignals::Install()) return "Install failed";
+    std::string missing;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+      if (signal_number == SIGKILL || signal_number == SIGSTOP) continue;
+      struct sigaction action {};
+      if (sigaction(signal_number, nullptr, &action) != 0) continue;  // not a signal here
+      if (action.sa_handler != SIG_DFL || !DefaultActionEnds(signal_number)) continue;
+      missing += std::to_string(signal_number) + " (" + strsignal(signal_number) + ") ";
+    }
+    return missing;
+  });
+  ExpectEndedCleanly(result);
 }
 
 }  // namespace

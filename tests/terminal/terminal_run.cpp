@@ -196,6 +196,7 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
   file << "set -m\n"
        << "cd '" << game_directory << "' || exit 1\n"
        << "stty -g > '" << out << "/stty-before'\n"
+       << options.before << "\n"
        << options.prefix << " sh -c 'echo $$ > \"$0/pid\"; exec \"$@\"' '" << out << "' '"
        << ProgramPath() << "' " << arguments << options.suffix << "\n"
        << "status=$?\n"
@@ -211,8 +212,10 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
        << ": > '" << out << "/done'\n"
        << "exec sleep 600\n";
   file.close();
-  EXPECT_TRUE(
-      tmux_.Start(options.columns, options.rows, "bash '" + script + "'", out + "/terminal"))
+  const std::string command = "bash '" + script + "'";
+  EXPECT_TRUE(tmux_.Start(options.columns, options.rows,
+                          options.wrapper.empty() ? command : options.wrapper + " " + command,
+                          out + "/terminal"))
       << "tmux did not start";
 }
 

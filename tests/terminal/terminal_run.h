@@ -63,6 +63,11 @@ struct RunOptions {
   std::vector<std::string> arguments;
   // Put after them: "> out.txt", "< /dev/null".
   std::string suffix;
+  // Shell commands run before the program, in its terminal: what the shell's screen shows.
+  std::string before;
+  // The command that the pane runs the whole script in (another terminal inside the pane):
+  // "screen -c rc", "tmux -L inner new-session"; empty: the pane runs it.
+  std::string wrapper;
 };
 
 // One run of the program in a fresh tmux server.

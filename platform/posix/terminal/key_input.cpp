@@ -32,9 +32,7 @@ int64_t Nearer(int64_t a, int64_t b) {
 
 void ReadInput() {
   uint8_t bytes[kReadBytes];
-  size_t wanted = KeyStream::Room();
-  if (wanted > sizeof bytes) wanted = sizeof bytes;
-  const ssize_t count = read(TerminalControl::InputFd(), bytes, wanted);
+  const ssize_t count = read(TerminalControl::InputFd(), bytes, sizeof bytes);
   if (count > 0) {
     KeyStream::Feed(bytes, static_cast<size_t>(count), NowMs());
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -49,18 +47,23 @@ void Start(bool utf8, uint32_t escape_delay_ms) {
   g_input_ended = false;
 }
 
+void Take(const uint8_t* bytes, size_t length) {
+  if (length > KeyStream::Room()) length = KeyStream::Room();
+  if (length > 0) KeyStream::Feed(bytes, length, NowMs());
+}
+
 void Pump(int64_t timeout_ms) {
   TerminalSession::HandleSignals();
   if (BreakPending()) return;
   const int input = TerminalControl::InputFd();
   const int wake = TerminalSignals::WakeFd();
-  const bool reading = KeyStream::Room() > 0;
-  const int64_t wait_ms = Nearer(timeout_ms, reading ? KeyStream::MsUntilExpiry(NowMs()) : -1);
+  // Read however many keys wait, so that the break is seen behind any number of them.
+  const int64_t wait_ms = Nearer(timeout_ms, KeyStream::MsUntilExpiry(NowMs()));
 
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(wake, &readable);
-  if (reading) FD_SET(input, &readable);
+  FD_SET(input, &readable);
   timeval timeout{};
   if (wait_ms >= 0) {
     timeout.tv_sec = static_cast<time_t>(wait_ms / 1000);
@@ -74,7 +77,6 @@ void Pump(int64_t timeout_ms) {
     return;  // a signal: answered at the next pump
   }
   if (FD_ISSET(wake, &readable)) TerminalSession::HandleSignals();
-  if (!reading) return;
   if (FD_ISSET(input, &readable)) {
     ReadInput();
   } else {

@@ -2,12 +2,15 @@
 // are answered as they arrive.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace KeyInput {
 
 // Starts reading with an empty key stream. `utf8`: the terminal sends UTF-8.
 void Start(bool utf8, uint32_t escape_delay_ms);
+// Takes bytes that were read from the terminal elsewhere (during the start-up exchange).
+void Take(const uint8_t* bytes, size_t length);
 // Waits at most `timeout_ms` (negative: without limit) for bytes, a signal or a key
 // timeout; takes what came. Returns early once something happened.
 void Pump(int64_t timeout_ms);

@@ -23,6 +23,7 @@ uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
   return PosixDos::FileSetStamp(handle, stamp);
 }
 uint16_t FileClose(FileHandle handle) { return PosixDos::FileClose(handle); }
+uint16_t FileCheckUnchanged(FileHandle handle) { return PosixDos::FileCheckUnchanged(handle); }
 void RememberDirectory(DirectoryMark& mark) { PosixDos::RememberDirectory(mark); }
 uint16_t ReturnToDirectory(const DirectoryMark& mark) { return PosixDos::ReturnToDirectory(mark); }
 uint16_t ChangeDirectory(const uint8_t* text, uint8_t length) {

@@ -19,6 +19,7 @@ constexpr size_t kSequenceCapacity = 96;
 // for room for all of it, which a stalled terminal never makes).
 constexpr int kStalledAfterMs = 250;
 constexpr size_t kEndingWriteBytes = 256;
+constexpr size_t kAlternateStates = TerminalReplies::kAlternateIgnored + 1;
 
 struct Sequence {
   char bytes[kSequenceCapacity];
@@ -31,26 +32,40 @@ struct State {
   Capabilities capabilities{};
   termios saved{};
   bool saved_valid = false;
-  Sequence enter{};
-  Sequence restore{};             // with the terminal's cursor shape left alone
-  Sequence restore_with_shape{};  // also resetting the shape the program chose
+  // Index: what the terminal said of its alternate screen (TerminalReplies::AlternateScreen).
+  Sequence enter[kAlternateStates]{};
+  // Index as above, then: the shape the program chose is reset (1) or the terminal's left
+  // alone (0).
+  Sequence restore[kAlternateStates][2]{};
+  volatile sig_atomic_t alternate = TerminalReplies::kAlternateUnknown;
+  volatile sig_atomic_t screen_entered = 0;  // the program's screen is up: leaving restores it
   volatile sig_atomic_t shape_changed = 0;
   volatile sig_atomic_t output_gone = 0;
 };
 
 State g_terminal;
 
-// Terminal types whose screen has no alternate buffer: the program's screen is cleared
-// when it ends instead.
+// How the program's screen is kept apart from the shell's, by what the terminal said of its
+// alternate screen. Not known, both are done: the alternate screen is cleared before it is
+// left, which shows nothing where it works and clears the program's screen where it is
+// ignored, so that the closing lines and the prompt come out right either way.
+struct ScreenRow {
+  bool enters_alternate;  // ESC [ ? 1049 h on entering, ESC [ ? 1049 l on leaving
+  bool clears_at_end;     // ESC [ H ESC [ 2 J
+};
+constexpr ScreenRow kScreenRows[kAlternateStates] = {
+    {true, true},   // kAlternateUnknown
+    {true, false},  // kAlternateWorks
+    {false, true},  // kAlternateIgnored
+};
+
+// The cursor's shape by terminal type, where it is not set with DECSCUSR (ESC [ n SP q).
 struct TermRow {
   const char* prefix;
-  bool alternate_screen;
   ScreenWriter::CursorStyle cursor_style;
 };
 constexpr TermRow kTermRows[] = {
-    {"linux", false, ScreenWriter::kLinuxConsole}, {"cons25", false, ScreenWriter::kDecscusr},
-    {"vt100", false, ScreenWriter::kDecscusr},     {"vt102", false, ScreenWriter::kDecscusr},
-    {"vt220", false, ScreenWriter::kDecscusr},
+    {"linux", ScreenWriter::kLinuxConsole},
 };
 
 void Append(Sequence& sequence, const char* text) {
@@ -62,22 +77,25 @@ void Append(Sequence& sequence, const char* text) {
 
 void BuildSequences() {
   const Capabilities& capabilities = g_terminal.capabilities;
-  g_terminal.enter = Sequence{};
-  if (capabilities.alternate_screen) Append(g_terminal.enter, "\x1b[?1049h");
-  Append(g_terminal.enter, "\x1b[?7l");
-
-  Sequence* const restores[] = {&g_terminal.restore, &g_terminal.restore_with_shape};
-  for (Sequence* restore : restores) {
-    *restore = Sequence{};
-    Append(*restore, "\x1b[0m");
-    if (!capabilities.alternate_screen) Append(*restore, "\x1b[H\x1b[2J");
-    Append(*restore, "\x1b[?25h");
-    if (restore == &g_terminal.restore_with_shape) {
-      Append(*restore,
-             capabilities.cursor_style == ScreenWriter::kLinuxConsole ? "\x1b[?0c" : "\x1b[0 q");
+  for (size_t state = 0; state < kAlternateStates; ++state) {
+    const ScreenRow& screen = kScreenRows[state];
+    Sequence& enter = g_terminal.enter[state];
+    enter = Sequence{};
+    if (screen.enters_alternate) Append(enter, "\x1b[?1049h");
+    Append(enter, "\x1b[?7l");
+    for (size_t shape = 0; shape < 2; ++shape) {
+      Sequence& restore = g_terminal.restore[state][shape];
+      restore = Sequence{};
+      Append(restore, "\x1b[0m");
+      if (screen.clears_at_end) Append(restore, "\x1b[H\x1b[2J");
+      Append(restore, "\x1b[?25h");
+      if (shape != 0) {
+        Append(restore,
+               capabilities.cursor_style == ScreenWriter::kLinuxConsole ? "\x1b[?0c" : "\x1b[0 q");
+      }
+      Append(restore, "\x1b[?7h");
+      if (screen.enters_alternate) Append(restore, "\x1b[?1049l");
     }
-    Append(*restore, "\x1b[?7h");
-    if (capabilities.alternate_screen) Append(*restore, "\x1b[?1049l");
   }
 }
 
@@ -145,11 +163,10 @@ bool SetAttributes(const termios& settings, int when) {
 
 }  // namespace
 
-Capabilities Probe(const char* term, bool utf8, bool screen_session, bool tmux_session) {
-  Capabilities capabilities{utf8, tmux_session || !screen_session, ScreenWriter::kDecscusr};
+Capabilities Probe(const char* term, bool utf8) {
+  Capabilities capabilities{utf8, ScreenWriter::kDecscusr};
   for (const TermRow& row : kTermRows) {
     if (strncmp(term, row.prefix, strlen(row.prefix)) == 0) {
-      capabilities.alternate_screen = row.alternate_screen;
       capabilities.cursor_style = row.cursor_style;
     }
   }
@@ -160,6 +177,8 @@ bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
   g_terminal.input_fd = input_fd;
   g_terminal.output_fd = output_fd;
   g_terminal.capabilities = capabilities;
+  g_terminal.alternate = TerminalReplies::kAlternateUnknown;
+  g_terminal.screen_entered = 0;
   g_terminal.shape_changed = 0;
   g_terminal.output_gone = 0;
   if (tcgetattr(input_fd, &g_terminal.saved) != 0) return false;
@@ -168,7 +187,7 @@ bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
   return true;
 }
 
-bool EnterProgramMode() {
+bool EnterRawInput() {
   termios raw = g_terminal.saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF | IXANY);
@@ -179,8 +198,18 @@ bool EnterProgramMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // TCSADRAIN, not TCSAFLUSH: keys typed before the start stay for the program.
-  if (!SetAttributes(raw, TCSADRAIN)) return false;
-  WriteBytes(reinterpret_cast<const uint8_t*>(g_terminal.enter.bytes), g_terminal.enter.length);
+  return SetAttributes(raw, TCSADRAIN);
+}
+
+void SetAlternateScreen(TerminalReplies::AlternateScreen alternate) {
+  if (g_terminal.screen_entered == 0) g_terminal.alternate = alternate;
+}
+
+bool EnterProgramMode() {
+  if (!EnterRawInput()) return false;
+  const Sequence& enter = g_terminal.enter[g_terminal.alternate];
+  g_terminal.screen_entered = 1;  // from here on a restore leaves the program's screen
+  WriteBytes(reinterpret_cast<const uint8_t*>(enter.bytes), enter.length);
   return true;
 }
 
@@ -188,9 +217,12 @@ void NoteCursorShapeChanged() { g_terminal.shape_changed = 1; }
 
 void Restore() {
   if (!g_terminal.saved_valid) return;
-  const Sequence& restore =
-      g_terminal.shape_changed ? g_terminal.restore_with_shape : g_terminal.restore;
-  WriteBytes(reinterpret_cast<const uint8_t*>(restore.bytes), restore.length);
+  if (g_terminal.screen_entered != 0) {
+    const Sequence& restore =
+        g_terminal.restore[g_terminal.alternate][g_terminal.shape_changed != 0 ? 1 : 0];
+    WriteBytes(reinterpret_cast<const uint8_t*>(restore.bytes), restore.length);
+    g_terminal.screen_entered = 0;
+  }
   SetAttributes(g_terminal.saved, TCSAFLUSH);
 }
 

@@ -6,36 +6,42 @@
 #include <stdint.h>
 
 #include "platform/terminal_protocol/screen_writer.h"
+#include "platform/terminal_protocol/terminal_replies.h"
 
 namespace TerminalControl {
 
-// What the terminal can do, from TERM and the locale.
+// What the terminal can do, from TERM and the locale. Whether its alternate screen works is
+// asked of the terminal itself (SetAlternateScreen).
 struct Capabilities {
-  bool utf8;              // the locale's codeset is UTF-8
-  bool alternate_screen;  // ESC [ ? 1049 h: the program's screen apart from the shell's
+  bool utf8;  // the locale's codeset is UTF-8
   ScreenWriter::CursorStyle cursor_style;
 };
 
-// Capabilities for terminal type `term` in a locale that is UTF-8 or not. `screen_session`:
-// STY is set, as GNU screen sets it; its alternate screen is off unless its user turned it
-// on, and it calls itself "screen" just as tmux does. `tmux_session`: TMUX is set; tmux is
-// then the terminal (a STY was inherited from a GNU screen that tmux runs in) and its
-// alternate screen works.
-Capabilities Probe(const char* term, bool utf8, bool screen_session, bool tmux_session);
+// Capabilities for terminal type `term` in a locale that is UTF-8 or not.
+Capabilities Probe(const char* term, bool utf8);
 
 // Remembers the terminal's settings (input on `input_fd`, output on `output_fd`) and builds
-// the text that restores the screen, so that a signal handler can put everything back
-// without building anything. False when the settings cannot be read.
+// the texts that enter and restore the screen, for every answer about the alternate screen,
+// so that a signal handler can put everything back without building anything. False when
+// the settings cannot be read.
 bool Save(int input_fd, int output_fd, const Capabilities& capabilities);
 // Raw input (no echo, no line editing, no signals from keys, no flow control, no CR/NL
-// translation), the alternate screen, autowrap off. False when the settings are refused.
+// translation), the screen left as it is: for the start-up exchange. False when the settings
+// are refused.
+bool EnterRawInput();
+// What the terminal answered about its alternate screen (until then: not known). Only before
+// the program's screen is first entered.
+void SetAlternateScreen(TerminalReplies::AlternateScreen alternate);
+// Raw input as EnterRawInput, the program's screen (the alternate screen unless the terminal
+// ignores it), autowrap off. False when the settings are refused.
 bool EnterProgramMode();
 // The program has changed the cursor's shape: leaving resets it to the terminal's default.
 void NoteCursorShapeChanged();
-// Settings as found, main screen (or a cleared one), colours reset, cursor visible in the
-// default shape, autowrap on; input not yet read is discarded. Async-signal-safe. Once the
-// break is pending it does not wait for a stalled terminal: the screen's part is dropped and
-// the settings are set without waiting for the output to drain.
+// Settings as found; once the program's screen was entered, also the main screen (or a
+// cleared one where the alternate screen is ignored or not known to work), colours reset,
+// cursor visible in the default shape, autowrap on; input not yet read is discarded.
+// Async-signal-safe. Once the break is pending it does not wait for a stalled terminal: the
+// screen's part is dropped and the settings are set without waiting for the output to drain.
 void Restore();
 
 // Writes all of `bytes` to the terminal, looping on partial writes and waiting for room on a

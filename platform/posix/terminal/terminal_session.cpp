@@ -1,6 +1,8 @@
 #include "platform/posix/terminal/terminal_session.h"
 
 #include "platform/pc/pc_model.h"
+#include "platform/posix/terminal/key_input.h"
+#include "platform/posix/terminal/start_up_query.h"
 #include "platform/posix/terminal/terminal_signals.h"
 #include "platform/terminal_protocol/key_stream.h"
 #include "platform/terminal_protocol/output_buffer.h"
@@ -14,6 +16,7 @@ constexpr uint16_t kDefaultRows = 25;
 constexpr uint16_t kDefaultColumns = 80;
 
 OutputBuffer g_frame;
+StartUpQuery::Result g_start_up;
 bool g_active = false;
 bool g_handling_signals = false;  // HandleSignals presents; its presents must not recurse
 
@@ -40,6 +43,12 @@ void ReenterAndRepaint() {
 }  // namespace
 
 bool Start(const TerminalControl::Capabilities& capabilities) {
+  // The exchange comes before the program's screen, whose way of leaving depends on it.
+  if (!TerminalControl::EnterRawInput()) return false;
+  StartUpQuery::Ask(g_start_up);
+  TerminalControl::SetAlternateScreen(TerminalReplies::AlternateScreenOf(g_start_up.replies));
+  KeyStream::AwaitReplies(g_start_up.replies);
+  KeyInput::Take(g_start_up.typed, g_start_up.typed_length);
   if (!TerminalControl::EnterProgramMode()) return false;
   g_active = true;
   ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,

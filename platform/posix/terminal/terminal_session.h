@@ -9,7 +9,8 @@
 
 namespace TerminalSession {
 
-// Enters the program mode and paints the display. Pre: TerminalControl::Save and
+// Asks the terminal what it can do (in a bounded wait), enters the program mode and paints
+// the display. Pre: TerminalControl::Save and
 // TerminalSignals::Install have run. False when the terminal refuses raw mode.
 bool Start(const TerminalControl::Capabilities& capabilities);
 // Makes the terminal show the visible display memory and the cursor: one write, only the

@@ -18,10 +18,11 @@ volatile sig_atomic_t g_continue = 0;
 int g_wake[2] = {-1, -1};
 
 constexpr int kBreakSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-// Every other signal whose default action ends the process: the faults, and the ones that
-// would otherwise leave the terminal raw (timers, limits, the user's own signals).
+// Every other signal whose default action ends the process (signal(7): "Term" and "Core"),
+// so that none leaves the terminal raw: the faults, a write to a closed pipe, the timers,
+// the limits, the user's own signals. The real-time signals are added at run time.
 constexpr int kCrashSignals[] = {
-    SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,
+    SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,  SIGPIPE,
     SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
 #ifdef SIGPOLL  // ends the process where it exists (on Linux it is SIGIO)
     SIGPOLL,
@@ -34,6 +35,9 @@ constexpr int kCrashSignals[] = {
 #endif
 #ifdef SIGEMT
     SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
 #endif
 };
 

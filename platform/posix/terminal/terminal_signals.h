@@ -6,7 +6,7 @@ namespace TerminalSignals {
 
 // Installs every handler: SIGTERM, SIGHUP, SIGINT and SIGQUIT request the break; SIGWINCH
 // a repaint; SIGTSTP a stop; SIGCONT a return to the program's screen; every other signal
-// whose default action ends the process (SIGSEGV, SIGABRT, SIGUSR1, SIGALRM, SIGXCPU, the
+// whose default action ends the process (SIGSEGV, SIGPIPE, SIGUSR1, SIGALRM, SIGXCPU, the
 // real-time signals ...) restores the terminal and re-raises.
 // Pre: TerminalControl::Save has run. False when the wake pipe cannot be made.
 bool Install();

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,68 @@ TEST_F(DosFilesTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
   EXPECT_EQ(PosixDos::FileClose(first), 0);
   ASSERT_EQ(Open("userdata\\users.dat", second), 0);
   EXPECT_EQ(PosixDos::FileClose(second), 0);
+}
+
+// A program that locks with fcntl or lockf, not flock, is respected both ways.
+TEST_F(DosFilesTest, ARecordLockOfAnotherProgramIsRespectedBothWays) {
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int descriptor = open(TestSupport::kProfileFile, O_RDWR);
+    const bool locked = descriptor >= 0 && lockf(descriptor, F_TLOCK, 0) == 0;
+    char byte = locked ? 'y' : 'n';
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(done[0], &byte, 1);  // holds the lock until the test is done with it
+    _exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  FileHandle handle{};
+  EXPECT_EQ(Open("userdata\\users.dat", handle), EWOULDBLOCK);
+  (void)!write(done[1], "x", 1);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  const pid_t locker = fork();
+  if (locker == 0) {
+    const int descriptor = open(TestSupport::kProfileFile, O_RDWR);
+    _exit(descriptor >= 0 && lockf(descriptor, F_TLOCK, 0) != 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(locker, &status, 0), locker);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "lockf got the open file";
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+TEST_F(DosFilesTest, TheCheckSeesTheFileRemovedReplacedOrResized) {
+  struct Case {
+    const char* name;
+    const char* shell;  // what another program does to the file meanwhile
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"nothing", "true", 0},
+      {"the same size rewritten in place", "printf '%066d' 0 > userdata/users.dat", 0},
+      {"shrunk", "truncate -s 10 userdata/users.dat", ESTALE},
+      {"grown", "truncate -s 100 userdata/users.dat", ESTALE},
+      {"renamed over", "cp userdata/users.dat n && mv n userdata/users.dat", ESTALE},
+      {"removed", "rm userdata/users.dat", ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.WriteProfile(TestSupport::CountingBytes(66));
+    FileHandle handle{};
+    ASSERT_EQ(Open("USERDATA\\USERS.DAT", handle), 0);
+    ASSERT_EQ(system(c.shell), 0);
+    EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), c.error);
+    EXPECT_EQ(PosixDos::FileClose(handle), 0);
+    EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), EBADF) << "a closed handle";
+  }
 }
 
 TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {

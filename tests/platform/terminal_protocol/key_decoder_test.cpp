@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "tests/platform/terminal_protocol/key_cases.h"
@@ -15,11 +17,12 @@ Decoded DecodeText(const std::string& bytes, bool utf8 = true) {
   return Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), utf8);
 }
 
+// Followed by another key, since a few forms (rxvt's ESC [ n $) end only at the next byte.
 TEST(KeyDecoderTest, EveryKnownSequenceDecodesWholeAndEveryPrefixAsksForMore) {
   for (const KeyCases::Case& key : KeyCases::kCases) {
     SCOPED_TRACE(KeyCases::Describe(key));
     const std::string bytes(key.bytes);
-    const Decoded decoded = DecodeText(bytes);
+    const Decoded decoded = DecodeText(bytes + "z");
     EXPECT_EQ(decoded.outcome, key.outcome);
     EXPECT_EQ(decoded.consumed, bytes.size());
     if (key.outcome == KeyDecoder::kKey) {
@@ -96,6 +99,69 @@ TEST(KeyDecoderTest, WithoutUtf8HighBytesAreLatin1) {
   // The pilcrow and the section sign are the glyphs of codes 20 and 21: no control keys.
   EXPECT_EQ(DecodeText("\xb6", false).key_word, 0x353F);
   EXPECT_EQ(DecodeText("\xa7", false).key_word, 0x353F);
+}
+
+// ECMA-48 framing: a "$" followed by an intermediate byte is an ordinary sequence that runs on
+// to its final byte; format effectors belong to a control string, other controls end it.
+TEST(KeyDecoderTest, SequencesAndStringsRunToTheirEnd) {
+  struct Case {
+    const char* bytes;
+    KeyDecoder::Outcome outcome;
+    uint16_t consumed;
+  };
+  const Case cases[] = {
+      {"\x1b[1$-A", KeyDecoder::kNothing, 6},
+      {"\x1b[37$!|", KeyDecoder::kNothing, 7},
+      {"\x1b[2$ q", KeyDecoder::kNothing, 6},
+      {"\x1b[2$~", KeyDecoder::kKey, 4},  // rxvt's Shift-Ins, then ~
+      {"\x1b]0\ta\bb\rc\n2\x0b\x0c\x07z", KeyDecoder::kNothing, 14},
+      {"\x1b]H\b\b\b\b\b\b\b\x1b\\z", KeyDecoder::kNothing, 12},
+      {"\x1bP1\r\x1b\\z", KeyDecoder::kNothing, 6},
+      {"\x1bP1\x07z", KeyDecoder::kNothing, 4},
+      {"\x1b]0;x\x1az", KeyDecoder::kNothing, 6},            // SUB abandons it
+      {"\x1b]0;x\x03z", KeyDecoder::kNothing, 5},            // Ctrl-C ends it and is read next
+      {"\x1b]0;x\x1c", KeyDecoder::kNothing, 5},             // the break byte too
+      {"\x1b]0;\xc3\xa9\x7f\x07", KeyDecoder::kNothing, 8},  // characters of any kind belong
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KeyCases::Printable(c.bytes));
+    const Decoded decoded = DecodeText(c.bytes);
+    EXPECT_EQ(decoded.outcome, c.outcome);
+    EXPECT_EQ(decoded.consumed, c.consumed);
+  }
+  EXPECT_EQ(DecodeText("\x1b[1$").outcome, KeyDecoder::kNeedMore);
+  // Found by fuzzing: the bytes past the end are never looked at, even where they would
+  // make rxvt's form.
+  const std::string held = "\x1b[1$~";
+  EXPECT_EQ(Decode(reinterpret_cast<const uint8_t*>(held.data()), 3, true).outcome,
+            KeyDecoder::kNeedMore);
+  EXPECT_EQ(DecodeText("\x1b[1$-").outcome, KeyDecoder::kNeedMore);
+}
+
+TEST(KeyDecoderTest, WhatUnfinishedBytesAreWhenNoMoreCome) {
+  struct Case {
+    const char* bytes;
+    KeyDecoder::Outcome outcome;
+    uint16_t key_word;
+  };
+  const Case cases[] = {
+      {"\x1b", KeyDecoder::kKey, 0x011B},        {"\x1b[2$", KeyDecoder::kKey, 0x5200},
+      {"\x1b[5$", KeyDecoder::kKey, 0x4900},     {"\x1b[", KeyDecoder::kNothing, 0},
+      {"\x1b[1;5", KeyDecoder::kNothing, 0},     {"\x1b[1$-", KeyDecoder::kNothing, 0},
+      {"\x1b]0;title", KeyDecoder::kNothing, 0}, {"\x1b\x1b", KeyDecoder::kNothing, 0},
+      {"\xe2\x94", KeyDecoder::kNothing, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KeyCases::Printable(c.bytes));
+    const size_t length = strlen(c.bytes);
+    const Decoded decoded =
+        KeyDecoder::DecodeTimedOut(reinterpret_cast<const uint8_t*>(c.bytes), length);
+    EXPECT_EQ(decoded.outcome, c.outcome);
+    EXPECT_EQ(decoded.consumed, length);
+    if (c.outcome == KeyDecoder::kKey) {
+      EXPECT_EQ(decoded.key_word, c.key_word);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal_protocol/pc_keys.h"
+#include "platform/terminal_protocol/terminal_replies.h"
 #include "tests/platform/terminal_protocol/key_cases.h"
 
 namespace {
@@ -22,8 +24,10 @@ std::vector<uint16_t> TakeAll() {
   return keys;
 }
 
+// The keys of a case followed by z; nothing queues after the break.
 std::vector<uint16_t> Expected(const KeyCases::Case& key) {
   std::vector<uint16_t> keys;
+  if (key.outcome == KeyDecoder::kBreak) return keys;
   if (key.outcome == KeyDecoder::kKey) keys.push_back(key.key_word);
   keys.push_back(kLetterZ);
   return keys;
@@ -138,32 +142,129 @@ TEST_F(KeyStreamTest, DiscardingTheUnfinishedKeyLeavesNoEscAndKeepsTheQueuedKeys
   }
 }
 
-TEST_F(KeyStreamTest, KeysQueueInOrderAndAFullQueueLeavesTheBytesUnread) {
+// The terminal is read however many keys wait: a key typed into a full queue is lost, as
+// on the PC, and the ones before it keep their order.
+TEST_F(KeyStreamTest, KeysQueueInOrderAndKeysBeyondAFullQueueAreLost) {
   std::string typed;
   for (int i = 0; i < 100; ++i) typed += static_cast<char>('0' + i % 10);
-  size_t fed = 0;
-  std::vector<uint16_t> keys;
-  while (fed < typed.size()) {
-    const size_t room = KeyStream::Room();
-    if (room == 0) {
-      EXPECT_EQ(KeyStream::KeyCount(), KeyStream::kQueueCapacity);
-      keys.push_back(KeyStream::TakeKey());
-      continue;
-    }
-    const size_t count = std::min(room, typed.size() - fed);
-    Feed(typed.substr(fed, count), 0);
-    fed += count;
-  }
-  for (uint16_t key : TakeAll()) keys.push_back(key);
-  ASSERT_EQ(keys.size(), typed.size());
+  Feed(typed, 0);
+  EXPECT_EQ(KeyStream::KeysLost(), typed.size() - KeyStream::kQueueCapacity);
+  EXPECT_GT(KeyStream::Room(), 0u);
+  const std::vector<uint16_t> keys = TakeAll();
+  ASSERT_EQ(keys.size(), KeyStream::kQueueCapacity);
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] & 0xFF, typed[i]) << i;
+  Feed("7", 0);  // room again
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{0x0837});
 }
 
-TEST_F(KeyStreamTest, TheBreakKeyIsSeenAndTheKeysBeforeItStayQueued) {
-  Feed("12\x1c", 0);
+// Ctrl-\ ends the program at once: it is seen behind any number of typed-ahead keys (and
+// behind a whole megabyte of them), and throws the queue away.
+TEST_F(KeyStreamTest, TheBreakIsSeenBehindAFullQueueAndThrowsTheQueueAway) {
+  for (size_t ahead : {size_t{2}, size_t{150}, size_t{300}, size_t{1} << 20}) {
+    SCOPED_TRACE(ahead);
+    KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    Feed(std::string(ahead, 'a') + "\x1c" + "bc", 0);
+    EXPECT_TRUE(KeyStream::BreakSeen());
+    EXPECT_EQ(KeyStream::KeyCount(), 0u);
+    Feed("d", 0);
+    EXPECT_EQ(KeyStream::KeyCount(), 0u);
+    EXPECT_TRUE(KeyStream::BreakSeen());
+  }
+}
+
+// A sequence or string longer than the bytes the stream holds is swallowed whole, up to its
+// final byte or terminator, however it arrives: no byte of it becomes a key.
+TEST_F(KeyStreamTest, ASequenceLongerThanTheBufferIsSwallowedWhole) {
+  const std::string digits(600, '1');
+  const std::string text(5000, 't');
+  struct Case {
+    std::string bytes;
+    std::vector<uint16_t> keys;  // of what follows it
+  };
+  const Case cases[] = {
+      {"\x1b[" + digits + "A" + "z", {kLetterZ}},
+      {"\x1b[" + digits + ";" + digits + "$ !|" + "z", {kLetterZ}},
+      {"\x1bO" + digits + "P" + "z", {kLetterZ}},
+      {"\x1b]0;" + text + "\x07" + "z", {kLetterZ}},
+      {"\x1b]0;" + text + "\x1b\\" + "z", {kLetterZ}},
+      {"\x1bP" + text + "\r\n\t\b" + text + "\x1b\\" + "z", {kLetterZ}},
+      {"\x1b\x1b[" + digits + "~" + "z", {kLetterZ}},  // with an Alt prefix
+      // A byte that cannot belong ends it and is read as the key it is.
+      {"\x1b[" + digits + "\x03" + "z", {0x2E03, kLetterZ}},
+      {"\x1b]" + text + "\x1b[A", {0x4800}},
+      {"\x1b]" + text + "\x1bz", {0x2C00}},  // ESC that is no ST: Alt-z
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {c.bytes.size(), size_t{1}, size_t{7}, size_t{511}, size_t{512}}) {
+      SCOPED_TRACE(KeyCases::Printable(c.bytes.substr(0, 8)) + " in pieces of " +
+                   std::to_string(piece));
+      KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+      for (size_t fed = 0; fed < c.bytes.size(); fed += piece) {
+        Feed(c.bytes.substr(fed, piece), 1000 + fed / 4096);  // never a pause of half a second
+      }
+      EXPECT_EQ(TakeAll(), c.keys);
+    }
+  }
+  // The break byte inside one breaks.
+  KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+  Feed("\x1b]" + text + "\x1c" + text, 0);
   EXPECT_TRUE(KeyStream::BreakSeen());
-  EXPECT_EQ(TakeAll(), (std::vector<uint16_t>{0x0231, 0x0332}));
-  EXPECT_TRUE(KeyStream::BreakSeen());
+}
+
+// A swallowed sequence waits for its end half a second from its last byte, then is dropped;
+// a long string that keeps coming is never cut by the timeout.
+TEST_F(KeyStreamTest, ASwallowedSequenceTimesOutHalfASecondAfterItsLastByte) {
+  Feed("\x1b]0;" + std::string(600, 't'), 0);
+  KeyStream::Expire(400);
+  Feed(std::string(600, 't'), 400);
+  EXPECT_EQ(KeyStream::MsUntilExpiry(400), 500);
+  KeyStream::Expire(899);
+  Feed("tt\x07z", 899);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kLetterZ});
+
+  Feed("\x1b[" + std::string(600, '1'), 1000);
+  KeyStream::Expire(1500);
+  EXPECT_EQ(KeyStream::MsUntilExpiry(1500), -1);
+  Feed("1A", 1600);  // the rest after the timeout: keys of their own
+  EXPECT_EQ(TakeAll(), (std::vector<uint16_t>{0x0231, 0x1E41}));
+}
+
+// rxvt's Shift form ESC [ n $ waits for the byte after it (an intermediate would continue an
+// ordinary sequence) as long as Esc waits, then is the key.
+TEST_F(KeyStreamTest, RxvtsDollarFormIsTheKeyOnceTheEscDelayHasPassed) {
+  Feed("\x1b[2$", 100);
+  EXPECT_EQ(KeyStream::MsUntilExpiry(100), 50);
+  KeyStream::Expire(149);
+  EXPECT_EQ(KeyStream::KeyCount(), 0u);
+  KeyStream::Expire(150);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{0x5200});
+}
+
+// Answers that come after the start-up exchange gave up waiting are taken out as they come,
+// also split across reads, and a key typed between them stays. The same bytes are keys when
+// nothing is awaited: before (a report from row 1 is F3) and after the last answer.
+TEST_F(KeyStreamTest, LateAnswersToTheStartUpQuestionsAreNoKeys) {
+  const uint16_t f3 = PcKeys::ExtendedKeyWord(PcKeys::kF3, PcKeys::kPlain);
+  const uint16_t shift_f3 = PcKeys::ExtendedKeyWord(PcKeys::kF3, PcKeys::kShift);
+  Feed("\x1b[1;1R", 0);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{f3});
+
+  TerminalReplies::Replies so_far{};
+  so_far.cursor_reports = 1;
+  so_far.cursor[0] = TerminalReplies::Position{1, 1};
+  KeyStream::AwaitReplies(so_far);
+  Feed("z\x1b[1;", 10);
+  KeyStream::Expire(70);  // longer than the Esc delay: still the start of a sequence
+  Feed("2R", 80);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kLetterZ});
+  Feed("\x1b[?1;2c\x1b[1;2R", 90);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{shift_f3});
+
+  TerminalReplies::Replies all{};
+  all.primary_seen = true;
+  KeyStream::AwaitReplies(all);
+  Feed("\x1b[1;2R", 100);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{shift_f3});
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
-constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 using Image = std::vector<uint8_t>;
 
@@ -100,8 +99,8 @@ class Emulator {
         if (glyph != Cp437::ToUnicode(code)) {
           return where + ": code " + std::to_string(code) + " shows U+" + std::to_string(glyph);
         }
-        const int foreground = kAnsiOfPc[attribute & 7] + ((attribute & 8) ? 8 : 0);
-        const int background = kAnsiOfPc[(attribute >> 4) & 7];
+        const int foreground = ScreenWriter::kAnsiColour[attribute & 7] + ((attribute & 8) ? 8 : 0);
+        const int background = ScreenWriter::kAnsiColour[(attribute >> 4) & 7];
         if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ||
             cell.fg.indexed.idx != foreground) {
           return where + ": foreground of attribute " + std::to_string(attribute);

@@ -1,0 +1,73 @@
+#include "platform/posix/terminal/start_up_query.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/posix/terminal/terminal_control.h"
+#include "platform/posix/terminal/terminal_signals.h"
+
+namespace StartUpQuery {
+namespace {
+
+// Microseconds, so that the wait is the whole bound, not up to a millisecond less.
+int64_t NowUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+constexpr size_t QuestionsLength() {
+  size_t length = 0;
+  for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
+    for (const char* byte = question.bytes; *byte != '\0'; ++byte) ++length;
+  }
+  return length;
+}
+constexpr size_t kQuestionsLength = QuestionsLength();
+
+// All the questions, for one write: the terminal then answers them in one go.
+struct Questions {
+  uint8_t bytes[kQuestionsLength];
+};
+Questions JoinQuestions() {
+  Questions questions{};
+  size_t length = 0;
+  for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
+    const size_t size = strlen(question.bytes);
+    memcpy(questions.bytes + length, question.bytes, size);
+    length += size;
+  }
+  return questions;
+}
+
+}  // namespace
+
+void Ask(Result& result) {
+  result = Result{};
+  const int64_t start_us = NowUs();
+  const Questions questions = JoinQuestions();
+  if (!TerminalControl::WriteAll(questions.bytes, kQuestionsLength)) return;
+  const int input = TerminalControl::InputFd();
+  while (!result.replies.primary_seen && !TerminalSignals::BreakRequested() &&
+         result.typed_length < kTypedCapacity) {
+    const int64_t left_us = int64_t{kLongestWaitMs} * 1000 - (NowUs() - start_us);
+    if (left_us <= 0) break;
+    const int64_t left_ms = (left_us + 999) / 1000;
+    pollfd readable{input, POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(left_ms));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (readable.revents & POLLIN) == 0) break;
+    const ssize_t count =
+        read(input, result.typed + result.typed_length, kTypedCapacity - result.typed_length);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) break;  // the terminal is gone: the key reading finds out
+    result.typed_length += static_cast<size_t>(count);
+    TerminalReplies::Extract(result.typed, result.typed_length, result.replies);
+  }
+  result.waited_ms = static_cast<uint32_t>((NowUs() - start_us) / 1000);
+}
+
+}  // namespace StartUpQuery

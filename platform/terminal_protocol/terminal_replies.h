@@ -1,0 +1,82 @@
+// The program's start-up questions to the terminal, and its answers picked out of what the
+// terminal sends.
+//
+// - CSI 6 n (device status report), answered CSI row ; column R, the cursor position report:
+//   ECMA-48, sections 8.3.14 and 8.3.35,
+//   https://ecma-international.org/publications-and-standards/standards/ecma-48/
+// - CSI ? 1049 h and l: xterm's alternate screen, entered with the cursor saved and left with
+//   it restored; CSI c (primary device attributes), answered CSI ? ... c by every terminal of
+//   the VT100 family: https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
+//
+// Whether the alternate screen works is asked of the terminal itself, not guessed from TERM
+// or the environment: GNU screen, for one, calls itself "screen" as tmux does and has its
+// alternate screen off unless its user turned it on, and over ssh nothing in the
+// environment says what is in front. Twice the program passes through the alternate screen
+// to a different place and asks where the cursor is after leaving it: a terminal whose
+// alternate screen works puts the cursor back where it was both times; one that ignores it
+// reports the two places.
+//
+// Pure: bytes in, the answers and the bytes that were no answer (keys typed meanwhile) out.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace TerminalReplies {
+
+enum Kind : uint8_t { kNotAnAnswer, kIncomplete, kCursorReport, kPrimary };
+
+struct Question {
+  const char* bytes;  // what the program sends
+  Kind answer;        // what the terminal answers it with
+};
+
+// The questions, asked in one write in this order and answered in the same order. The
+// primary attributes come last: their answer means that nothing more will come.
+inline constexpr Question kQuestions[] = {
+    {"\x1b[?1049h\x1b[1;1H\x1b[?1049l\x1b[6n", kCursorReport},
+    {"\x1b[?1049h\x1b[2;2H\x1b[?1049l\x1b[6n", kCursorReport},
+    {"\x1b[c", kPrimary},
+};
+constexpr size_t kQuestionCount = sizeof(kQuestions) / sizeof(kQuestions[0]);
+static_assert(kQuestions[kQuestionCount - 1].answer == kPrimary,
+              "the primary attributes end the exchange");
+
+constexpr size_t CountAnswers(Kind kind) {
+  size_t count = 0;
+  for (const Question& question : kQuestions) count += question.answer == kind ? 1 : 0;
+  return count;
+}
+constexpr size_t kCursorReportCount = CountAnswers(kCursorReport);
+
+struct Position {
+  uint16_t row;  // 1-based, as the terminal reports it
+  uint16_t column;
+};
+
+// What has come so far. All zero: nothing yet.
+struct Replies {
+  uint8_t cursor_reports;  // how many of the kCursorReportCount reports have come
+  Position cursor[kCursorReportCount];
+  bool primary_seen;  // the last answer: nothing more is awaited
+};
+
+// If `bytes[0, length)` begins with an answer that is still awaited, records it in `replies`
+// and returns its length; 0 when they begin with anything else (a key, an answer not asked
+// for or not complete yet). Once the primary attributes have come nothing is awaited.
+size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies);
+
+// Takes every awaited answer out of `bytes[0, length)`, wherever it stands, records it and
+// closes the gap; `length` becomes the number of bytes left, in their order. An answer not
+// complete yet stays, so that bytes read later can complete it.
+void Extract(uint8_t* bytes, size_t& length, Replies& replies);
+
+// Whether the terminal's alternate screen works, as far as the answers tell.
+enum AlternateScreen : uint8_t {
+  kAlternateUnknown,  // the cursor reports did not come (in time)
+  kAlternateWorks,    // the cursor came back to the same place both times
+  kAlternateIgnored,  // it stayed where the program had moved it
+};
+AlternateScreen AlternateScreenOf(const Replies& replies);
+
+}  // namespace TerminalReplies

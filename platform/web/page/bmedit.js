@@ -1,0 +1,541 @@
+// bmedit in the browser: runs bmedit.wasm on a canvas and brings the edited file back. The
+// module does the PC's work (key words, code page 437); this file draws, listens and keeps
+// files. No library, no build step.
+'use strict';
+(() => {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const SCREEN_BYTES = 4000;
+  const PALETTE = ['#000', '#00a', '#0a0', '#0aa', '#a00', '#a0a', '#a50', '#aaa', '#555',
+    '#55f', '#5f5', '#5ff', '#f55', '#f5f', '#ff5', '#fff'];  // the 16 PC text colours
+  const FONT = '"DejaVu Sans Mono","Liberation Mono",Consolas,Menlo,monospace';
+  const ACCESS_DENIED = 5;  // DOS error numbers of a failed write-back
+  const WRITE_FAULT = 29;
+  const [ABSENT, FILE, DIRECTORY] = [0, 1, 2];  // WebFiles::EntryKind
+  const [CHARACTER, CONTROL, EXTENDED, KEYPAD] = [0, 1, 2, 3];  // WebKeys::Kind
+  const CONTROL_KEYS = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27 };
+  // In the order of PcKeys::Extended.
+  const EXTENDED_KEYS = ['Home', 'ArrowUp', 'PageUp', 'ArrowLeft', 'ArrowRight', 'End',
+    'ArrowDown', 'PageDown', 'Insert', 'Delete', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7',
+    'F8', 'F9', 'F10', 'F11', 'F12'];
+  const [UNWINDING, REWINDING] = [1, 2];  // asyncify's states
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const api = {};
+  let compiled = null;  // the module, compiled once; each run is a fresh instance
+  let run = null;
+  let runCount = 0;
+  let glyphs = [];  // the text of each code page 437 character
+  let cellWidth = 0;
+  let cellHeight = 0;
+  let drawScheduled = false;
+  let cursorPhase = true;
+  const patterns = new Map();
+  const offered = [];
+  const idleWaiters = [];
+  const drawn = { cells: new Uint8Array(SCREEN_BYTES), cursor: null, border: -1 };
+
+  const ready = (async () => {
+    const response = await fetch('bmedit.wasm');
+    if (!response.ok) throw new Error(`bmedit.wasm: ${response.status}`);
+    compiled = await WebAssembly.compile(await response.arrayBuffer());
+    const probe = await WebAssembly.instantiate(compiled, { env: Imports({}) });
+    for (let code = 0; code < 256; ++code) {
+      glyphs.push(String.fromCodePoint(probe.exports.bmedit_glyph(code)));
+    }
+  })();
+
+  const Bytes = (state, address, length) =>
+    new Uint8Array(state.exports.memory.buffer, address, length);
+
+  // The imports of one run. A wait starts an unwind and leaves its promise in the run; Drive
+  // then rewinds into the same import, which returns the promise's value.
+  function Imports(state) {
+    const wait = (start) => (...args) => {
+      const exports = state.exports;
+      if (exports.asyncify_get_state() === REWINDING) {
+        exports.asyncify_stop_rewind();
+        return state.resumeValue;
+      }
+      state.pending = start(...args);
+      state.asyncData = exports.bmedit_async_data();
+      exports.asyncify_start_unwind(state.asyncData);
+      return 0;
+    };
+    return {
+      host_present: ScheduleDraw,
+      host_tone: (frequency) => Tone(state, frequency),
+      host_wait_key: wait(() => new Promise((resolve) => {
+        state.keyWaiter = resolve;
+        ScheduleDraw();
+        NotifyIdle(state);
+      })),
+      host_wait_ms: wait((milliseconds) => {
+        state.clockMs += milliseconds;
+        return new Promise((resolve) => setTimeout(resolve, milliseconds));
+      }),
+      host_write_back: wait((address, length, stampMs) =>
+        WriteBack(state, Bytes(state, address, length).slice(), stampMs)),
+      host_end: wait((status, address, length) => {
+        Object.assign(state, { ended: true, exitStatus: status,
+          output: Bytes(state, address, length).slice() });
+        return new Promise(() => {});
+      }),
+    };
+  }
+
+  async function Drive(state) {
+    const exports = state.exports;
+    for (;;) {
+      exports.bmedit_run();
+      if (exports.asyncify_get_state() !== UNWINDING) throw new Error('the program returned');
+      exports.asyncify_stop_unwind();
+      if (state.ended) return;
+      state.resumeValue = (await state.pending) || 0;
+      exports.asyncify_start_rewind(state.asyncData);
+    }
+  }
+
+  // source: { name, bytes, lastModified, userdata, profile, writable, handle }. The run
+  // starts on the blank screen of a PC just switched on, or on api.startingScreen:
+  // { rows (text in code page 437 from row 0), cursor ([row, column]) }.
+  async function Start(source) {
+    await ready;
+    StopTone(run);
+    const state = { source, keyWaiter: null, ended: false, exitStatus: 0, output: [],
+      written: null, writeError: 0, clockMs: 0, tones: [], keysTaken: [], id: ++runCount };
+    state.exports = (await WebAssembly.instantiate(compiled, { env: Imports(state) })).exports;
+    const exports = state.exports;
+    const bytes = source.bytes || [];
+    if (bytes.length > exports.bmedit_profile_capacity()) {
+      throw new Error(`${source.name} is too big to be a save file (${bytes.length} bytes)`);
+    }
+    Bytes(state, exports.bmedit_profile_buffer(), bytes.length).set(bytes);
+    exports.bmedit_prepare(source.userdata, source.profile, bytes.length,
+      source.lastModified || 0, source.writable ? 1 : 0);
+    const start = api.startingScreen || {};
+    const memory = Bytes(state, exports.bmedit_display(), SCREEN_BYTES);
+    (start.rows || []).forEach((text, row) => {
+      for (let column = 0; column < COLUMNS && column < text.length; ++column) {
+        memory[(row * COLUMNS + column) * 2] = text.charCodeAt(column);
+      }
+    });
+    if (start.cursor) exports.bmedit_place_cursor(...start.cursor);
+    run = state;
+    ShowRunning();
+    Draw(true);
+    canvas.focus();
+    try {
+      await Drive(state);
+    } catch (error) {
+      Object.assign(state, { ended: true, failure: error });
+      console.error('bmedit stopped:', error);
+    }
+    StopTone(state);
+    Draw(true);
+    NotifyIdle(state);
+    ShowResult(state);
+  }
+
+  function NotifyIdle(state) {
+    if (!state || state !== run ||
+        !(state.ended || (state.keyWaiter && !state.exports.bmedit_key_waiting()))) return;
+    const due = idleWaiters.filter((waiter) => waiter.run <= state.id);
+    if (due.length === 0) return;
+    idleWaiters.splice(0, Infinity, ...idleWaiters.filter((waiter) => waiter.run > state.id));
+    Draw(false);
+    due.forEach((waiter) => waiter.resolve());
+  }
+
+  // Keys: sorted here, turned into key words by the module
+
+  function Classify(event) {
+    const key = event.key;
+    if (key in CONTROL_KEYS) return [CONTROL, CONTROL_KEYS[key]];
+    if (event.code.startsWith('Numpad') && /^[0-9*+\-./]$/.test(key)) {
+      return [KEYPAD, key.charCodeAt(0)];
+    }
+    if (EXTENDED_KEYS.includes(key)) return [EXTENDED, EXTENDED_KEYS.indexOf(key)];
+    return [...key].length === 1 ? [CHARACTER, key.codePointAt(0)] : null;
+  }
+
+  function OnKeyDown(event) {
+    const state = run;
+    if (!state || state.ended || event.metaKey || event.isComposing) return;
+    const exports = state.exports;
+    let taken = -1;  // the break key: Ctrl+Break, which browsers call Pause or Cancel
+    if (['Pause', 'Cancel'].includes(event.key) || event.code === 'Pause') {
+      exports.bmedit_break();
+    } else {
+      const key = Classify(event);
+      const modifiers = event.shiftKey | (event.ctrlKey << 1) | (event.altKey << 2);
+      taken = key ? exports.bmedit_key(key[0], key[1], modifiers) : 0;
+      if (taken === 0) return;
+    }
+    event.preventDefault();
+    state.keysTaken.push(taken);
+    const waiter = state.keyWaiter;
+    state.keyWaiter = null;
+    if (waiter) waiter(0);
+  }
+
+  // The speaker
+
+  function Tone(state, frequency) {
+    state.tones.push([state.clockMs, frequency]);
+    StopTone(state);
+    if (frequency === 0) return;
+    try {
+      state.audio = state.audio || new AudioContext();
+      const gain = new GainNode(state.audio, { gain: 0.05 });
+      gain.connect(state.audio.destination);
+      state.oscillator = new OscillatorNode(state.audio, { type: 'square', frequency });
+      state.oscillator.connect(gain);
+      state.oscillator.start();
+    } catch (error) {
+      state.oscillator = null;  // no sound here; the program goes on silently
+    }
+  }
+
+  function StopTone(state) {
+    if (state && state.oscillator) state.oscillator.stop();
+    if (state) state.oscillator = null;
+  }
+
+  // Drawing
+
+  function ScheduleDraw() {
+    if (drawScheduled) return;
+    drawScheduled = true;
+    requestAnimationFrame(() => {
+      drawScheduled = false;
+      Draw(false);
+    });
+  }
+
+  // Whole device pixels per cell, twice as high as wide, as large as the window allows.
+  function Layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const size = Math.max(4, Math.floor(ratio * Math.min(
+      (document.documentElement.clientWidth - 40) / COLUMNS, (innerHeight - 230) / (2 * ROWS))));
+    if (size === cellWidth) return false;
+    [cellWidth, cellHeight] = [size, 2 * size];
+    canvas.width = COLUMNS * cellWidth;
+    canvas.height = ROWS * cellHeight;
+    canvas.style.width = `${canvas.width / ratio}px`;
+    patterns.clear();
+    return true;
+  }
+
+  // The shades as dot patterns anchored to the canvas, so that neighbouring cells join
+  // without a seam (a dot is an eighth of the cell's width); the blocks as parts of the
+  // cell: left, top, right, bottom in eighths of its width and sixteenths of its height.
+  const SHADES = { 0xB0: [[0, 0]], 0xB1: [[0, 0], [1, 1]], 0xB2: [[0, 0], [1, 0], [0, 1]] };
+  const BLOCKS = { 0xDB: [0, 0, 8, 16], 0xDC: [0, 8, 8, 16], 0xDD: [0, 0, 4, 16],
+    0xDE: [4, 0, 8, 16], 0xDF: [0, 0, 8, 8] };
+
+  function Shade(code, foreground, background) {
+    const key = `${code}/${foreground}/${background}`;
+    if (!patterns.has(key)) {
+      const dot = Math.max(1, Math.round(cellWidth / 8));
+      const tile = document.createElement('canvas');
+      tile.width = tile.height = 2 * dot;
+      const paint = tile.getContext('2d');
+      paint.fillStyle = PALETTE[background];
+      paint.fillRect(0, 0, 2 * dot, 2 * dot);
+      paint.fillStyle = PALETTE[foreground];
+      for (const [x, y] of SHADES[code]) paint.fillRect(x * dot, y * dot, dot, dot);
+      patterns.set(key, context.createPattern(tile, 'repeat'));
+    }
+    return patterns.get(key);
+  }
+
+  function DrawCell(x, y, code, attribute) {
+    const foreground = PALETTE[attribute & 15];
+    context.fillStyle = code in SHADES ? Shade(code, attribute & 15, attribute >> 4) :
+      PALETTE[attribute >> 4];
+    context.fillRect(x, y, cellWidth, cellHeight);
+    context.fillStyle = foreground;
+    const block = BLOCKS[code];
+    if (block) {
+      const [left, top, right, bottom] = block.map((part, i) =>
+        Math.round(part * (i % 2 ? cellHeight / 16 : cellWidth / 8)));
+      context.fillRect(x + left, y + top, right - left, bottom - top);
+    } else if (!(code in SHADES) && code !== 0 && code !== 0x20 && code !== 0xFF) {
+      context.save();
+      context.beginPath();
+      context.rect(x, y, cellWidth, cellHeight);
+      context.clip();
+      context.fillText(glyphs[code], x + cellWidth / 2, y + cellHeight / 2);
+      context.restore();
+    }
+  }
+
+  // The BIOS cursor: scan lines start to end of an 8-line cell; bit 5 of the start line
+  // without bit 6 hides it.
+  function CursorOf(exports) {
+    const packed = exports.bmedit_cursor();
+    const [row, column, start, end] = [0, 8, 16, 24].map((shift) => (packed >>> shift) & 255);
+    return { row, column, start, end,
+      visible: (start & 0x60) !== 0x20 && row < ROWS && column < COLUMNS };
+  }
+
+  // Draws the cells that changed since the last draw (all of them after a new layout).
+  function Draw(everything) {
+    if (!run || glyphs.length === 0) return;
+    const exports = run.exports;
+    if (Layout()) everything = true;
+    const memory = Bytes(run, exports.bmedit_display(), SCREEN_BYTES);
+    const border = exports.bmedit_border() & 15;
+    if (border !== drawn.border) $('frame').style.background = PALETTE[drawn.border = border];
+    context.font = `${Math.floor(Math.min(cellHeight * 0.8, cellWidth * 1.6))}px ${FONT}`;
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    const old = drawn.cursor;
+    const oldAt = old && old.visible ? (old.row * COLUMNS + old.column) * 2 : -1;
+    for (let at = 0; at < SCREEN_BYTES; at += 2) {
+      if (!everything && at !== oldAt && memory[at] === drawn.cells[at] &&
+          memory[at + 1] === drawn.cells[at + 1]) continue;
+      const cell = at / 2;
+      DrawCell((cell % COLUMNS) * cellWidth, Math.floor(cell / COLUMNS) * cellHeight, memory[at],
+        memory[at + 1]);
+      drawn.cells.set(memory.subarray(at, at + 2), at);
+    }
+    const cursor = drawn.cursor = CursorOf(exports);
+    const first = Math.min(cursor.start & 31, 7);
+    const last = Math.min(cursor.end & 31, 7);
+    if (cursor.visible && cursorPhase && first <= last) {
+      const top = cursor.row * cellHeight + Math.floor((first * cellHeight) / 8);
+      context.fillStyle = PALETTE[memory[(cursor.row * COLUMNS + cursor.column) * 2 + 1] & 15];
+      context.fillRect(cursor.column * cellWidth, top, cellWidth,
+        cursor.row * cellHeight + Math.floor(((last + 1) * cellHeight) / 8) - top);
+    }
+  }
+
+  setInterval(() => {
+    cursorPhase = !cursorPhase || !api.cursorBlinks;
+    if (drawn.cursor && drawn.cursor.visible) Draw(false);
+  }, 267);
+  addEventListener('resize', () => Draw(true));
+
+  // Files
+
+  // The file's bytes at its close: written through the handle when it was opened in place
+  // (within api.writeBackTimeoutMs), kept to offer otherwise. 0 or a DOS error number.
+  async function WriteBack(state, bytes, stampMs) {
+    state.written = { bytes, stampMs };
+    const handle = state.source.handle;
+    if (!handle) return 0;
+    let timer = 0;
+    try {
+      if (handle.queryPermission &&
+          (await handle.queryPermission({ mode: 'readwrite' })) !== 'granted') {
+        throw new DOMException('no permission to write', 'NotAllowedError');
+      }
+      const write = (async () => {
+        const writable = await handle.createWritable();
+        await writable.write(bytes).catch((error) => writable.abort().then(() => {
+          throw error;
+        }));
+        await writable.close();
+      })();
+      await Promise.race([write, new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(new Error('the write took too long')),
+          api.writeBackTimeoutMs);
+      })]);
+      return 0;
+    } catch (error) {
+      console.warn('bmedit: the write-back failed:', error);
+      return (state.writeError = error.name === 'NotAllowedError' ? ACCESS_DENIED : WRITE_FAULT);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  async function Contents(file, source) {
+    return Object.assign(source, { name: file.name, lastModified: file.lastModified,
+      bytes: new Uint8Array(await file.arrayBuffer()) });
+  }
+
+  // A file without a handle: edited in the page, offered as a download afterwards.
+  async function OpenFile(file) {
+    return Start(await Contents(file, { userdata: DIRECTORY, profile: FILE, writable: true }));
+  }
+
+  // Read-write permission is asked for when the file is chosen; refused, the file is
+  // read-only and the program says it cannot be opened for Read/Write.
+  async function Permission(handle) {
+    try {
+      return !handle.requestPermission ||
+        (await handle.requestPermission({ mode: 'readwrite' })) === 'granted';
+    } catch (error) {
+      return false;
+    }
+  }
+
+  async function Entry(directory, name) {
+    for await (const entry of directory.values()) {
+      if (entry.name.toLowerCase() === name) return entry;
+    }
+    return null;
+  }
+
+  // A USERS.DAT opened in place, or a game folder with userdata\users.dat found in it as
+  // DOS finds names, whatever stands there.
+  async function OpenHandle(handle) {
+    const source = { name: 'USERS.DAT', userdata: ABSENT, profile: ABSENT };
+    let profile = handle;
+    if (handle.kind === 'directory') {
+      const userdata = await Entry(handle, 'userdata');
+      if (userdata) source.userdata = userdata.kind === 'directory' ? DIRECTORY : FILE;
+      profile = source.userdata === DIRECTORY ? await Entry(userdata, 'users.dat') : null;
+      if (profile && profile.kind === 'directory') source.profile = DIRECTORY;
+    } else {
+      source.userdata = DIRECTORY;
+    }
+    if (profile && profile.kind === 'file') {
+      Object.assign(source, { profile: FILE, handle: profile, writable: await Permission(profile) });
+      await Contents(await profile.getFile(), source);
+    }
+    return Start(source);
+  }
+
+  // The .zip of the file as the program left it, made by the module: the DOS date and time
+  // are local time, as DOS keeps them; the extended timestamp has the UTC seconds.
+  function MakeZip(state, name, stampMs) {
+    const when = new Date(stampMs);
+    const year = Math.min(Math.max(when.getFullYear(), 1980), 2107);
+    const exports = state.exports;
+    const nameBytes = new TextEncoder().encode(name).slice(0, 255);
+    Bytes(state, exports.bmedit_zip_name(), nameBytes.length).set(nameBytes);
+    const length = exports.bmedit_zip(nameBytes.length,
+      ((year - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate(),
+      (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1),
+      Math.max(0, Math.floor(stampMs / 1000)));
+    return Bytes(state, exports.bmedit_zip_archive(), length).slice();
+  }
+
+  // The page around the screen
+
+  function Offer(link, name, bytes) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    offered.push(url);
+    Object.assign(link, { href: url, download: name, hidden: false });
+  }
+
+  function ShowRunning() {
+    offered.splice(0).forEach((url) => URL.revokeObjectURL(url));
+    for (const id of ['choose', 'result', 'message']) $(id).hidden = true;
+    $('frame').hidden = false;
+  }
+
+  function ShowResult(state) {
+    const written = state.written && !state.failure && state.exitStatus === 0;
+    const inPlace = Boolean(state.source.handle);
+    const name = state.source.name;
+    const unchanged = ' The file is unchanged.';
+    let outcome = 'Nothing was written:' + unchanged.toLowerCase();
+    if (state.failure) outcome = `The program stopped: ${state.failure.message}.${unchanged}`;
+    else if (state.exitStatus === 255) outcome = `Stopped by the break key.${unchanged}`;
+    else if (state.exitStatus) outcome = `Runtime error ${state.exitStatus}.${unchanged}`;
+    else if (written && !inPlace) outcome = `Download the edited ${name}.`;
+    else if (written && !state.writeError) outcome = `${name} was written back in place.`;
+    else if (written) outcome = `${name} could not be written back; download the edited file.`;
+    $('outcome').textContent = outcome;
+    $('download').hidden = true;
+    if (written && (!inPlace || state.writeError)) Offer($('download'), name, state.written.bytes);
+    if (written) {
+      Offer($('download-zip'), `${name}.zip`, MakeZip(state, name, state.written.stampMs));
+    }
+    $('offer').hidden = $('date-note').hidden = !written;
+    $('result').hidden = false;
+    $('again').focus();
+  }
+
+  function Guard(promise) {
+    promise.catch((error) => {
+      if (error.name === 'AbortError') return;  // the chooser was closed
+      $('message').textContent = error.message;
+      $('message').hidden = false;
+    });
+  }
+
+  $('open-file').onclick = () => {
+    if (!window.showOpenFilePicker) return $('file-input').click();
+    return Guard(showOpenFilePicker().then(([handle]) => OpenHandle(handle)));
+  };
+  $('open-folder').hidden = !window.showDirectoryPicker;
+  $('open-folder').onclick = () => Guard(showDirectoryPicker({ mode: 'readwrite' })
+    .then(OpenHandle));
+  $('file-input').onchange = (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) Guard(OpenFile(file));
+  };
+  $('again').onclick = () => {
+    $('result').hidden = true;
+    $('choose').hidden = false;
+    $('open-file').focus();
+  };
+  $('mode-note').textContent = window.showOpenFilePicker ?
+    'This browser edits the file in place: it asks to write to it when you choose it.' :
+    'This browser cannot write to your files: you get the edited file as a download.';
+
+  const zone = $('drop-zone');
+  const Droppable = (event) => !(run && !run.ended) && event.dataTransfer.types.includes('Files');
+  zone.ondragover = (event) => {
+    if (!Droppable(event)) return;
+    event.preventDefault();
+    zone.classList.add('dragging');
+  };
+  zone.ondragleave = () => zone.classList.remove('dragging');
+  zone.ondrop = (event) => {
+    zone.classList.remove('dragging');
+    if (!Droppable(event)) return;
+    event.preventDefault();
+    const item = event.dataTransfer.items[0];
+    const file = item.getAsFile();
+    // A file or folder with a handle is edited in place; a file without one is downloaded.
+    const handle = item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null;
+    Guard(Promise.resolve(handle).then((found) => {
+      if (found) return OpenHandle(found);
+      if (file) return OpenFile(file);
+      throw new Error('Drop the USERS.DAT file or the game folder.');
+    }));
+  };
+  document.addEventListener('keydown', OnKeyDown);
+  Guard(ready);
+
+  // For the page's tests and for anyone driving the page from the console.
+  window.bmedit = Object.assign(api, {
+    ready, start: Start, openFile: OpenFile, openHandle: OpenHandle,
+    startingScreen: null,
+    writeBackTimeoutMs: 15000,  // how long a write in place may take before it has failed
+    cursorBlinks: true,
+    runs: () => runCount,
+    // Resolves when run `number` (default: the latest) or a later one waits for a key with
+    // none queued, or has ended; the canvas is drawn by then.
+    whenIdle: (number = Math.max(runCount, 1)) => new Promise((resolve) => {
+      idleWaiters.push({ run: number, resolve });
+      NotifyIdle(run);
+    }),
+    // The display memory and cursor, the canvas's cells and cursor, and the run's outcome.
+    snapshot() {
+      const state = run;
+      if (!state) return null;
+      const exports = state.exports;
+      const written = state.written;
+      return {
+        display: Array.from(Bytes(state, exports.bmedit_display(), SCREEN_BYTES)),
+        cursor: CursorOf(exports), cells: Array.from(drawn.cells), drawnCursor: drawn.cursor,
+        border: exports.bmedit_border(), ended: state.ended, exitStatus: state.exitStatus,
+        output: Array.from(state.output), written: written && Array.from(written.bytes),
+        writtenStampMs: written && written.stampMs, writeError: state.writeError,
+        tones: state.tones, keysTaken: state.keysTaken,
+        failure: state.failure ? String(state.failure) : null,
+      };
+    },
+  });
+})();
