@@ -14,8 +14,12 @@ using Platform::FileHandle;
 using Platform::FileStamp;
 
 // Open files: FileHandle values are slot numbers from 1, since a HANDLE does not fit in them.
+// Each keeps its full name and its size at the open, to tell when another program changed it.
 constexpr int32_t kSlots = 8;
+constexpr DWORD kFullNameCapacity = 32768;
 HANDLE g_files[kSlots];
+wchar_t g_full_names[kSlots][kFullNameCapacity];
+uint64_t g_sizes_at_open[kSlots];
 
 // FileStamp words: the last-write FILETIME (low, high, in 100 ns) and a mark that FileGetStamp
 // filled it, so that the zero stamp of a failed read never turns a file's time into 1601.
@@ -82,8 +86,32 @@ uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& hand
   if (!GetFileInformationByHandle(file, &information)) return Refuse(file, LastError());
   error = CheckDataFile(information.dwFileAttributes);
   if (error != 0) return Refuse(file, error);
+  const DWORD full_length = GetFullPathNameW(name, kFullNameCapacity, g_full_names[slot], nullptr);
+  if (full_length == 0 || full_length >= kFullNameCapacity) return Refuse(file, LastError());
+  g_sizes_at_open[slot] =
+      static_cast<uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
   g_files[slot] = file;
   handle.value = slot + 1;
+  return 0;
+}
+
+// No sharing keeps other Windows programs out; a program of another kind (under Wine, any
+// Linux one) may still remove, replace or resize the file, which the name and size show.
+uint16_t FileCheckUnchanged(FileHandle handle) {
+  HANDLE file = Handle(handle);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  const int32_t slot = handle.value - 1;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return LastError();
+  WIN32_FILE_ATTRIBUTE_DATA named;
+  if (!GetFileAttributesExW(g_full_names[slot], GetFileExInfoStandard, &named)) {
+    return LastError();
+  }
+  const uint64_t named_size = static_cast<uint64_t>(named.nFileSizeHigh) << 32 | named.nFileSizeLow;
+  if (static_cast<uint64_t>(size.QuadPart) != g_sizes_at_open[slot] ||
+      named_size != g_sizes_at_open[slot]) {
+    return ERROR_FILE_INVALID;
+  }
   return 0;
 }
 

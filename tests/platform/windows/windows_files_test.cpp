@@ -117,7 +117,10 @@ TEST_F(WindowsFiles, ReadsAndWritesBytesAtPositions) {
   ASSERT_EQ(Platform::FileSeek(handle, 3, 0, position), 0);
   ASSERT_EQ(Platform::FileWrite(handle, &value, 0, done), 0);
   EXPECT_EQ(done, 0);
+  // Written within its size, the file is still the one opened.
+  EXPECT_EQ(Platform::FileCheckUnchanged(handle), 0);
   ASSERT_EQ(Platform::FileClose(handle), 0);
+  EXPECT_EQ(Platform::FileCheckUnchanged(handle), ERROR_INVALID_HANDLE);
 
   HANDLE file =
       CreateFileW(L"userdata\\users.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
