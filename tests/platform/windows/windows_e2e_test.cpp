@@ -29,6 +29,7 @@
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/sim_case.h"
+#include "tests/terminal/pane_screen.h"
 
 namespace {
 
@@ -37,42 +38,6 @@ using CaseTable::Check;
 using CaseTable::CheckKind;
 
 constexpr const char* kCaseFile = BMEDIT_SOURCE_DIR "/tests/cases/program_cases.txt";
-
-std::vector<uint32_t> CodePoints(const std::string& text) {
-  std::vector<uint32_t> points;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t point = size == 1 ? lead : lead & (0x3F >> (size - 1));
-    for (size_t k = 1; k < size && i + k < text.size(); ++k) {
-      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    points.push_back(point);
-    i += size;
-  }
-  return points;
-}
-
-// The pane as the PC's display: each glyph as its code page 437 character ("?" for one it has
-// not), the cursor where tmux has it.
-CaseChecks::ScreenSeen PaneSeen(E2e::ProgramRun& run) {
-  CaseChecks::ScreenSeen seen;
-  const std::vector<std::string> rows = run.tmux().Rows();
-  for (int row = 0; row < CaseChecks::kRows; ++row) {
-    const std::vector<uint32_t> points = row < static_cast<int>(rows.size())
-                                             ? CodePoints(rows[static_cast<size_t>(row)])
-                                             : std::vector<uint32_t>();
-    for (size_t column = 0; column < size_t{CaseChecks::kColumns}; ++column) {
-      uint8_t code = ' ';
-      if (column < points.size() && !Cp437::FromUnicode(points[column], code)) code = '?';
-      seen.screen[(static_cast<size_t>(row) * CaseChecks::kColumns + column) * 2] = code;
-    }
-  }
-  const E2e::PaneState state = run.tmux().State();
-  seen.cursor_row = state.cursor_y;
-  seen.cursor_column = state.cursor_x;
-  return seen;
-}
 
 // A row's characters as the eye sees them: 0 and 255 are blanks too; trailing blanks cut.
 std::string Visible(const uint8_t* screen, int row) {
@@ -219,13 +184,13 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
       const Simulated simulated = RunOnTheSimulatedPc(game_case, checkpoint.key_count);
       const bool compared = !ended || exit_status == 0;
       program.WaitUntil([&] {
-        const CaseChecks::ScreenSeen seen = PaneSeen(program);
+        const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
         for (const Check* check : checks) {
           if (!Holds(*check, seen, program, ended)) return false;
         }
         return !compared || AsOnTheSimulatedPc(simulated, seen, ended);
       });
-      const CaseChecks::ScreenSeen seen = PaneSeen(program);
+      const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
       for (const Check* check : checks) {
         SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
         EXPECT_TRUE(Holds(*check, seen, program, ended));
