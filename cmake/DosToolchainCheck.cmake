@@ -1,7 +1,9 @@
 # BMEDIT_DOS_DEFAULT is ON when the host g++ can compile 16-bit x86 code with the headers
 # the core includes, so that a build on another host still works without the DOS program.
+# A cross build (for Windows) never builds it.
 set(BMEDIT_DOS_DEFAULT OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "x86_64|i.86|amd64")
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
+   CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "x86_64|i.86|amd64")
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti")
   # Compile only: there is no 16-bit C++ library to link against, and the DOS build needs none.

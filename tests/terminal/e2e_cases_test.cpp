@@ -17,7 +17,9 @@
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
+#include "tests/terminal/pane_screen.h"
 #include "tests/terminal/terminal_run.h"
+#include "tests/terminal/typed_keys.h"
 
 namespace {
 
@@ -28,58 +30,6 @@ using CaseTable::CheckKind;
 constexpr const char* kCaseFile = BMEDIT_SOURCE_DIR "/tests/cases/program_cases.txt";
 
 // ---- Keys as a terminal sends them -----------------------------------------------------------
-
-// xterm's sequences for the PC's extended keys, by scan code: the plain key, then with
-// Shift, Ctrl and Alt (modifier parameters 2, 5 and 3).
-struct ExtendedRow {
-  uint8_t scan[4];
-  const char* plain;
-  const char* modified_format;  // %d: the modifier parameter
-};
-constexpr ExtendedRow kExtendedRows[] = {
-    {{71, 71, 119, 151}, "\x1b[H", "\x1b[1;%dH"},
-    {{72, 72, 141, 152}, "\x1b[A", "\x1b[1;%dA"},
-    {{73, 73, 132, 153}, "\x1b[5~", "\x1b[5;%d~"},
-    {{75, 75, 115, 155}, "\x1b[D", "\x1b[1;%dD"},
-    {{77, 77, 116, 157}, "\x1b[C", "\x1b[1;%dC"},
-    {{79, 79, 117, 159}, "\x1b[F", "\x1b[1;%dF"},
-    {{80, 80, 145, 160}, "\x1b[B", "\x1b[1;%dB"},
-    {{81, 81, 118, 161}, "\x1b[6~", "\x1b[6;%d~"},
-    {{82, 82, 146, 162}, "\x1b[2~", "\x1b[2;%d~"},
-    {{83, 83, 147, 163}, "\x1b[3~", "\x1b[3;%d~"},
-    {{59, 84, 94, 104}, "\x1bOP", "\x1b[1;%dP"},
-    {{60, 85, 95, 105}, "\x1bOQ", "\x1b[1;%dQ"},
-    {{61, 86, 96, 106}, "\x1bOR", "\x1b[1;%dR"},
-    {{62, 87, 97, 107}, "\x1bOS", "\x1b[1;%dS"},
-    {{63, 88, 98, 108}, "\x1b[15~", "\x1b[15;%d~"},
-    {{64, 89, 99, 109}, "\x1b[17~", "\x1b[17;%d~"},
-    {{65, 90, 100, 110}, "\x1b[18~", "\x1b[18;%d~"},
-    {{66, 91, 101, 111}, "\x1b[19~", "\x1b[19;%d~"},
-    {{67, 92, 102, 112}, "\x1b[20~", "\x1b[20;%d~"},
-    {{68, 93, 103, 113}, "\x1b[21~", "\x1b[21;%d~"},
-    {{133, 135, 137, 139}, "\x1b[23~", "\x1b[23;%d~"},
-    {{134, 136, 138, 140}, "\x1b[24~", "\x1b[24;%d~"},
-};
-constexpr int kModifierParameter[4] = {1, 2, 5, 3};
-
-// The letter keys' scan codes, for Alt with a letter (Esc, then the letter).
-constexpr char kLettersByScan[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-constexpr uint8_t kFirstLetterScan = 0x10;
-
-std::string Utf8(uint32_t point) {
-  std::string text;
-  if (point < 0x80) {
-    text += static_cast<char>(point);
-  } else if (point < 0x800) {
-    text += static_cast<char>(0xC0 | (point >> 6));
-    text += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (point >> 12));
-    text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (point & 0x3F));
-  }
-  return text;
-}
 
 // The bytes a terminal sends for `key`; false when no terminal sends it.
 bool TerminalBytes(const CaseTable::Key& key, std::string& bytes) {
@@ -92,7 +42,7 @@ bool TerminalBytes(const CaseTable::Key& key, std::string& bytes) {
   if (character == 0x08) {
     bytes = "\x7f";  // Backspace as most terminals send it
   } else if (character >= 0x20 && scan == 0) {
-    bytes = Utf8(Cp437::ToUnicode(character));  // Code-n: the glyph typed as a character
+    bytes = TypedKeys::Utf8(Cp437::ToUnicode(character));  // Code-n: the glyph typed as a character
   } else if (character != 0 && scan == 0) {
     // Codes below 32 come from the control keys only (their glyphs typed are characters that
     // beep), and 28 from none: that byte is the break key.
@@ -101,59 +51,9 @@ bool TerminalBytes(const CaseTable::Key& key, std::string& bytes) {
   } else if (character != 0) {
     bytes = std::string(1, static_cast<char>(character));
   } else {
-    for (const ExtendedRow& row : kExtendedRows) {
-      for (int modifier = 0; modifier < 4; ++modifier) {
-        if (row.scan[modifier] != scan) continue;
-        char text[32];
-        snprintf(text, sizeof text, row.modified_format, kModifierParameter[modifier]);
-        bytes = modifier == 0 ? row.plain : text;
-        return true;
-      }
-    }
-    const size_t letter = static_cast<size_t>(scan - kFirstLetterScan);
-    if (scan < kFirstLetterScan || letter >= sizeof kLettersByScan - 1) return false;
-    if (kLettersByScan[letter] == '\0') return false;
-    bytes = std::string("\x1b") + kLettersByScan[letter];
+    return TypedKeys::ExtendedKeyBytes(scan, bytes);
   }
   return true;
-}
-
-// ---- Reading the pane ------------------------------------------------------------------------
-
-std::vector<uint32_t> CodePoints(const std::string& text) {
-  std::vector<uint32_t> points;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t point = size == 1 ? lead : lead & (0x3F >> (size - 1));
-    for (size_t k = 1; k < size && i + k < text.size(); ++k) {
-      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    points.push_back(point);
-    i += size;
-  }
-  return points;
-}
-
-// The pane as the PC's display: each glyph as its code page 437 character ("?" for one it
-// has not), no attributes, the cursor where tmux has it. Its shape is unknown.
-CaseChecks::ScreenSeen PaneSeen(E2e::ProgramRun& run) {
-  CaseChecks::ScreenSeen seen;
-  const std::vector<std::string> rows = run.tmux().Rows();
-  for (int row = 0; row < CaseChecks::kRows; ++row) {
-    const std::vector<uint32_t> points = row < static_cast<int>(rows.size())
-                                             ? CodePoints(rows[static_cast<size_t>(row)])
-                                             : std::vector<uint32_t>();
-    for (size_t column = 0; column < size_t{CaseChecks::kColumns}; ++column) {
-      uint8_t code = ' ';
-      if (column < points.size() && !Cp437::FromUnicode(points[column], code)) code = '?';
-      seen.screen[(static_cast<size_t>(row) * CaseChecks::kColumns + column) * 2] = code;
-    }
-  }
-  const E2e::PaneState state = run.tmux().State();
-  seen.cursor_row = state.cursor_y;
-  seen.cursor_column = state.cursor_x;
-  return seen;
 }
 
 // Whether the check holds on the pane. `ended`: the program has ended normally and the pane
@@ -261,13 +161,13 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
         if (Visible(check)) checks.push_back(&check);
       }
       run.WaitUntil([&] {
-        const CaseChecks::ScreenSeen seen = PaneSeen(run);
+        const CaseChecks::ScreenSeen seen = PaneScreen::Seen(run);
         for (const Check* check : checks) {
           if (!Holds(*check, seen, run, ended)) return false;
         }
         return true;
       });
-      const CaseChecks::ScreenSeen seen = PaneSeen(run);
+      const CaseChecks::ScreenSeen seen = PaneScreen::Seen(run);
       for (const Check* check : checks) {
         SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
         EXPECT_TRUE(Holds(*check, seen, run, ended));

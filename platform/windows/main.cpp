@@ -1,0 +1,135 @@
+// bmedit.exe: the PC that the core runs on, played by the Windows console.
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "platform/command_line/command_line.h"
+#include "platform/pc/pc_model.h"
+#include "platform/windows/console_input.h"
+#include "platform/windows/console_screen.h"
+#include "platform/windows/win32.h"
+
+namespace {
+
+constexpr int kRefused = CommandLine::kStatusRefused;
+
+PcModel::State g_pc;
+
+std::string Utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+  utf8.resize(static_cast<size_t>(size - 1));
+  return utf8;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  if (size <= 1) return std::wstring();
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+  wide.resize(static_cast<size_t>(size - 1));
+  return wide;
+}
+
+// The system's own wording of `error`, without its closing full stop and line end.
+std::string Reason(DWORD error) {
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string reason = length > 0 ? Utf8(message) : "error " + std::to_string(error);
+  if (message != nullptr) LocalFree(message);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+// UTF-8 text on a standard handle: as UTF-16 on a console (whatever its code page), as the
+// bytes themselves into a file or pipe. False when it could not be written.
+bool WriteText(DWORD standard_handle, const std::string& text) {
+  HANDLE handle = GetStdHandle(standard_handle);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    std::wstring wide;
+    for (const wchar_t character : Wide(text)) {
+      if (character == L'\n' && (wide.empty() || wide.back() != L'\r')) wide += L'\r';
+      wide += character;
+    }
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+           0;
+  }
+  return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+[[noreturn]] void Refuse(const char* reason) {
+  WriteText(STD_ERROR_HANDLE, std::string("bmedit: ") + reason + "\n");
+  ExitProcess(kRefused);
+}
+
+int Show(const std::string& text) {
+  if (!WriteText(STD_OUTPUT_HANDLE, text)) {
+    WriteText(STD_ERROR_HANDLE, CommandLine::WriteFailure(Reason(GetLastError()).c_str()));
+    return kRefused;
+  }
+  return CommandLine::kStatusShown;
+}
+
+// Everything the command line decides comes before the console is looked at, so that
+// "bmedit --help > help.txt" works; -1 when the program is to run.
+int AnswerCommandLine(int argc, wchar_t** wide_argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(wide_argv[i]));
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv.data());
+  switch (parsed.outcome) {
+    case CommandLine::Outcome::kShowHelp:
+    case CommandLine::Outcome::kShowVersion:
+      return Show(parsed.text);
+    case CommandLine::Outcome::kUsageError:
+      WriteText(STD_ERROR_HANDLE, parsed.text);
+      return CommandLine::kStatusUsage;
+    case CommandLine::Outcome::kRun:
+      break;
+  }
+  if (!parsed.game_directory.empty() &&
+      !SetCurrentDirectoryW(Wide(parsed.game_directory).c_str())) {
+    const std::string reason = Reason(GetLastError());
+    WriteText(STD_ERROR_HANDLE, CommandLine::EnterFailure(parsed.game_directory, reason.c_str()));
+    return CommandLine::kStatusUsage;
+  }
+  return -1;
+}
+
+// A crash gives the console back before Windows reports it and ends the program.
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  ConsoleScreen::Restore();
+  ConsoleInput::Restore();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+// bmedit [GAME_DIR]: the game directory becomes the current one, and the run is then the
+// same as one started inside it. The arguments come as UTF-16, so that any path is reached.
+int wmain(int argc, wchar_t** argv) {
+  const int answered = AnswerCommandLine(argc, argv);
+  if (answered >= 0) return answered;
+  if (!ConsoleInput::Start()) Refuse("there is no console to run in");
+  SetUnhandledExceptionFilter(OnCrash);
+  if (!ConsoleScreen::Start()) {
+    ConsoleInput::Restore();
+    Refuse("the console refuses a screen buffer of the program's own");
+  }
+  PcModel::Attach(g_pc);
+  PcModel::PowerOn();
+  Editor::RunProgram();
+}

@@ -1,0 +1,231 @@
+// The DOS file and directory services, played by the Win32 file API with wide names, so that
+// a game directory anywhere (a long path, a name in any script) is reached as it is.
+//
+// Error numbers are Win32's, which are DOS's for the common cases: 2 file not found, 3 path
+// not found, 5 access denied, 6 invalid handle, 15 invalid drive, 32 sharing violation.
+#include "platform/platform.h"
+#include "platform/windows/wide_names.h"
+#include "platform/windows/win32.h"
+
+namespace {
+
+using Platform::DirectoryMark;
+using Platform::FileHandle;
+using Platform::FileStamp;
+
+// Open files: FileHandle values are slot numbers from 1, since a HANDLE does not fit in them.
+// Each keeps its full name and its size at the open, to tell when another program changed it.
+constexpr int32_t kSlots = 8;
+constexpr DWORD kFullNameCapacity = 32768;
+HANDLE g_files[kSlots];
+wchar_t g_full_names[kSlots][kFullNameCapacity];
+uint64_t g_sizes_at_open[kSlots];
+
+// FileStamp words: the last-write FILETIME (low, high, in 100 ns) and a mark that FileGetStamp
+// filled it, so that the zero stamp of a failed read never turns a file's time into 1601.
+constexpr uint32_t kStampTaken = 0x4D544D57;
+
+// The one remembered directory: the longest current directory Windows keeps, and the mark's
+// generation so that a stale mark is refused.
+constexpr DWORD kDirectoryCapacity = 32768;
+wchar_t g_remembered[kDirectoryCapacity];
+uint32_t g_mark_generation = 0;
+
+// DOS's attribute bits, which Win32 keeps in the same places.
+constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
+                                 FILE_ATTRIBUTE_ARCHIVE;
+
+uint16_t LastError() {
+  const DWORD error = GetLastError();
+  return error == 0 ? static_cast<uint16_t>(ERROR_GEN_FAILURE) : static_cast<uint16_t>(error);
+}
+
+HANDLE Handle(FileHandle handle) {
+  if (handle.value < 1 || handle.value > kSlots) return INVALID_HANDLE_VALUE;
+  HANDLE file = g_files[handle.value - 1];
+  return file == nullptr ? INVALID_HANDLE_VALUE : file;
+}
+
+// A data file is a disk file that may be written: a directory, a device or a pipe is none,
+// and the read-only attribute refuses it whoever runs the program (an administrator too).
+uint16_t CheckDataFile(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_ACCESS_DENIED;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return ERROR_ACCESS_DENIED;
+  return 0;
+}
+
+uint16_t Refuse(HANDLE file, uint16_t error) {
+  CloseHandle(file);
+  return error;
+}
+
+}  // namespace
+
+namespace Platform {
+
+uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
+  wchar_t name[WideNames::kNameCapacity];
+  uint16_t error = WideNames::ToWide(path, length, name);
+  if (error != 0) return error;
+  const DWORD attributes = GetFileAttributesW(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  error = CheckDataFile(attributes);
+  if (error != 0) return error;
+
+  int32_t slot = 0;
+  while (slot < kSlots && g_files[slot] != nullptr) ++slot;
+  if (slot == kSlots) return ERROR_TOO_MANY_OPEN_FILES;
+  // No sharing: a second bmedit (or the game) holding the file is refused, never waited for.
+  HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  // Checked again on what was opened, in case the entry changed in between.
+  if (GetFileType(file) != FILE_TYPE_DISK) return Refuse(file, ERROR_ACCESS_DENIED);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return Refuse(file, LastError());
+  error = CheckDataFile(information.dwFileAttributes);
+  if (error != 0) return Refuse(file, error);
+  const DWORD full_length = GetFullPathNameW(name, kFullNameCapacity, g_full_names[slot], nullptr);
+  if (full_length == 0 || full_length >= kFullNameCapacity) return Refuse(file, LastError());
+  g_sizes_at_open[slot] =
+      static_cast<uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+  g_files[slot] = file;
+  handle.value = slot + 1;
+  return 0;
+}
+
+// No sharing keeps other Windows programs out; a program of another kind (under Wine, any
+// Linux one) may still remove, replace or resize the file, which the name and size show.
+uint16_t FileCheckUnchanged(FileHandle handle) {
+  HANDLE file = Handle(handle);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  const int32_t slot = handle.value - 1;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return LastError();
+  WIN32_FILE_ATTRIBUTE_DATA named;
+  if (!GetFileAttributesExW(g_full_names[slot], GetFileExInfoStandard, &named)) {
+    return LastError();
+  }
+  const uint64_t named_size = static_cast<uint64_t>(named.nFileSizeHigh) << 32 | named.nFileSizeLow;
+  if (static_cast<uint64_t>(size.QuadPart) != g_sizes_at_open[slot] ||
+      named_size != g_sizes_at_open[slot]) {
+    return ERROR_FILE_INVALID;
+  }
+  return 0;
+}
+
+uint16_t FileSeek(FileHandle handle, int32_t offset, uint8_t method, int32_t& position) {
+  constexpr DWORD kMethods[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
+  if (method >= sizeof kMethods / sizeof kMethods[0]) return ERROR_INVALID_FUNCTION;
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  LARGE_INTEGER moved;
+  if (!SetFilePointerEx(Handle(handle), distance, &moved, kMethods[method])) return LastError();
+  if (moved.QuadPart > INT32_MAX) return ERROR_ARITHMETIC_OVERFLOW;
+  position = static_cast<int32_t>(moved.QuadPart);
+  return 0;
+}
+
+uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    if (!ReadFile(Handle(handle), buffer + done, count - done, &got, nullptr)) return LastError();
+    if (got == 0) break;  // the end of the file
+    done = static_cast<uint16_t>(done + got);
+  }
+  return 0;
+}
+
+uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  while (done < count) {
+    DWORD put = 0;
+    if (!WriteFile(Handle(handle), buffer + done, count - done, &put, nullptr)) {
+      const DWORD error = GetLastError();
+      // A full disk is no failure of the service: DOS reports it as a short count.
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
+      return LastError();
+    }
+    if (put == 0) break;
+    done = static_cast<uint16_t>(done + put);
+  }
+  return 0;
+}
+
+uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp) {
+  FILETIME written;
+  if (!GetFileTime(Handle(handle), nullptr, nullptr, &written)) return LastError();
+  stamp.words[0] = written.dwLowDateTime;
+  stamp.words[1] = written.dwHighDateTime;
+  stamp.words[2] = 0;
+  stamp.words[3] = kStampTaken;
+  return 0;
+}
+
+// The bytes written go to the disk first, so that no write left in the cache moves the time
+// again after it is set; then the last-write time, to its 100 ns, the other times untouched.
+uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
+  if (stamp.words[3] != kStampTaken) return ERROR_INVALID_PARAMETER;
+  HANDLE file = Handle(handle);
+  FlushFileBuffers(file);
+  FILETIME written;
+  written.dwLowDateTime = stamp.words[0];
+  written.dwHighDateTime = stamp.words[1];
+  if (!SetFileTime(file, nullptr, nullptr, &written)) return LastError();
+  return 0;
+}
+
+// The bytes reach the disk before the file is let go; the close happens whether or not that
+// worked, and a failed flush is the close's failure.
+uint16_t FileClose(FileHandle handle) {
+  HANDLE file = Handle(handle);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  const uint16_t flush_error = FlushFileBuffers(file) ? 0 : LastError();
+  const uint16_t close_error = CloseHandle(file) ? 0 : LastError();
+  g_files[handle.value - 1] = nullptr;
+  return flush_error != 0 ? flush_error : close_error;
+}
+
+// DirectoryMark words: the generation, and the error of a failed remember.
+void RememberDirectory(DirectoryMark& mark) {
+  ++g_mark_generation;
+  const DWORD length = GetCurrentDirectoryW(kDirectoryCapacity, g_remembered);
+  for (uint32_t& word : mark.words) word = 0;
+  mark.words[0] = g_mark_generation;
+  if (length == 0 || length >= kDirectoryCapacity) mark.words[1] = LastError();
+}
+
+uint16_t ReturnToDirectory(const DirectoryMark& mark) {
+  if (mark.words[1] != 0) return static_cast<uint16_t>(mark.words[1]);
+  if (mark.words[0] != g_mark_generation || g_mark_generation == 0) return ERROR_INVALID_HANDLE;
+  if (!SetCurrentDirectoryW(g_remembered)) return LastError();
+  return 0;
+}
+
+uint16_t ChangeDirectory(const uint8_t* text, uint8_t length) {
+  if (length == 0) return 0;
+  wchar_t name[WideNames::kNameCapacity];
+  const uint16_t error = WideNames::ToWide(text, length, name);
+  if (error != 0) return error;
+  // "X:" first selects the drive; one that is not there is DOS's invalid drive.
+  if (length >= 2 && text[1] == ':') {
+    const wchar_t root[] = {name[0], L':', L'\\', L'\0'};
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return ERROR_INVALID_DRIVE;
+  }
+  if (!SetCurrentDirectoryW(name)) return LastError();
+  return 0;
+}
+
+uint16_t GetFileAttributes(const uint8_t* name, uint8_t length, uint16_t& attributes) {
+  wchar_t wide[WideNames::kNameCapacity];
+  const uint16_t error = WideNames::ToWide(name, length, wide);
+  if (error != 0) return error;
+  const DWORD found = GetFileAttributesW(wide);
+  if (found == INVALID_FILE_ATTRIBUTES) return LastError();
+  attributes = static_cast<uint16_t>(found & kDosAttributes);
+  return 0;
+}
+
+}  // namespace Platform

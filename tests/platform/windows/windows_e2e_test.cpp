@@ -1,0 +1,384 @@
+// bmedit.exe under Wine, end to end: the whole-program case table typed into a tmux pane and
+// read back from it, each case also run on the simulated PC and the two screens compared;
+// then what only a Windows run shows: the console's earlier text, the stamp to its 100 ns, a
+// second instance, the command line.
+//
+// What Wine cannot show is not checked here: the cursor's shape (Wine's terminal console
+// draws none, and tmux does not report one), the attributes (the cell mapping's suite checks
+// them), real conhost's rendering, the close of the console window (a terminal has no window
+// to close), and the tone's timing. Cases that start on a given DOS screen are skipped, as on
+// the terminal: the console shows only what was written to it.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/sim/sim_pc.h"
+#include "platform/terminal_protocol/cp437.h"
+#include "tests/platform/windows/windows_run.h"
+#include "tests/support/case_checks.h"
+#include "tests/support/case_table.h"
+#include "tests/support/game_dir.h"
+#include "tests/support/sim_case.h"
+#include "tests/terminal/pane_screen.h"
+
+namespace {
+
+using CaseTable::Case;
+using CaseTable::Check;
+using CaseTable::CheckKind;
+
+constexpr const char* kCaseFile = BMEDIT_SOURCE_DIR "/tests/cases/program_cases.txt";
+
+// A row's characters as the eye sees them: 0 and 255 are blanks too; trailing blanks cut.
+std::string Visible(const uint8_t* screen, int row) {
+  std::string text = CaseChecks::RowOf(screen, row);
+  for (char& ch : text) {
+    if (ch == '\0' || static_cast<unsigned char>(ch) == 0xFF) ch = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+testing::AssertionResult Holds(const Check& check, const CaseChecks::ScreenSeen& seen,
+                               E2e::ProgramRun& run, bool ended) {
+  if (check.kind == CheckKind::kBeeps) {
+    const int bells = run.tmux().Bells();
+    if (bells == check.count) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << bells << " bells, expected " << check.count;
+  }
+  if (check.kind == CheckKind::kCursor && ended) {
+    // The console's cursor stands at the start of the row below the last printed one.
+    Check below = check;
+    below.first = check.first + 1;
+    below.second = 0;
+    return CaseChecks::ScreenCheckHolds(below, seen);
+  }
+  return CaseChecks::ScreenCheckHolds(check, seen);
+}
+
+// The pane's rows, for messages.
+std::string PaneText(E2e::ProgramRun& run) {
+  std::string text;
+  for (const std::string& row : run.tmux().Rows()) text += "|" + row + "\n";
+  return text;
+}
+
+bool Observable(const Check& check) {
+  return check.kind == CheckKind::kRow || check.kind == CheckKind::kText ||
+         check.kind == CheckKind::kCursor || check.kind == CheckKind::kBeeps;
+}
+
+std::vector<Case> LoadCases() {
+  const CaseTable::LoadResult loaded = CaseTable::LoadCaseFile(kCaseFile);
+  if (!loaded.error.empty()) {
+    ADD_FAILURE() << loaded.error;
+    return {};
+  }
+  return loaded.cases;
+}
+
+// The same case on the simulated PC, to the same moment, in a game directory of its own.
+struct Simulated {
+  uint8_t screen[CaseChecks::kScreenBytes];
+  int cursor_row, cursor_column;
+  bool ended;
+  uint8_t exit_status;
+  std::string stdout_text;
+};
+
+Simulated RunOnTheSimulatedPc(const Case& game_case, size_t key_count) {
+  Simulated simulated{};
+  const std::string directory = TestSupport::MakeScratchDirectory();
+  EXPECT_EQ(CaseTable::BuildGameDirectory(game_case, directory), "");
+  SimCase::PrepareMachine(game_case, key_count);
+  const SimPc::RunEnd end = SimCase::RunProgramIn(directory);
+  std::memcpy(simulated.screen, SimPc::VisibleMemory(), CaseChecks::kScreenBytes);
+  simulated.cursor_row = SimPc::Machine().cursor.row;
+  simulated.cursor_column = SimPc::Machine().cursor.column;
+  simulated.ended = end.ended;
+  simulated.exit_status = SimPc::Machine().exit_status;
+  simulated.stdout_text.assign(SimPc::Machine().stdout_text, SimPc::Machine().stdout_length);
+  TestSupport::RemoveDirectoryTree(directory);
+  return simulated;
+}
+
+// While the program waits, the console shows what the simulated PC's display holds; after a
+// normal end, the rows the simulated PC's console transcript shows down to its cursor.
+testing::AssertionResult AsOnTheSimulatedPc(const Simulated& simulated,
+                                            const CaseChecks::ScreenSeen& seen, bool ended) {
+  const int last_row = ended ? simulated.cursor_row : CaseChecks::kRows - 1;
+  for (int row = 0; row <= last_row; ++row) {
+    if (Visible(seen.screen, row) != Visible(simulated.screen, row)) {
+      return testing::AssertionFailure()
+             << "row " << row << " reads \"" << CaseTable::Printable(Visible(seen.screen, row))
+             << "\", on the simulated PC \"" << CaseTable::Printable(Visible(simulated.screen, row))
+             << "\"";
+    }
+  }
+  if (!ended &&
+      (seen.cursor_row != simulated.cursor_row || seen.cursor_column != simulated.cursor_column)) {
+    return testing::AssertionFailure()
+           << "cursor at " << seen.cursor_row << " " << seen.cursor_column
+           << ", on the simulated PC at " << simulated.cursor_row << " " << simulated.cursor_column;
+  }
+  return testing::AssertionSuccess();
+}
+
+class WindowsCaseTest : public testing::TestWithParam<Case> {};
+
+}  // namespace
+
+namespace CaseTable {
+void PrintTo(const Case& game_case, std::ostream* out) { *out << game_case.name; }
+}  // namespace CaseTable
+
+namespace {
+
+TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
+  const Case& game_case = GetParam();
+  if (game_case.dos_screen_given) GTEST_SKIP() << "the console shows only what was written";
+  for (const CaseTable::Key& key : game_case.keys) {
+    if (!WineRun::HowToType(key).possible) GTEST_SKIP() << "nothing types " << key.name;
+  }
+  const std::string directory = TestSupport::MakeScratchDirectory();
+  ASSERT_EQ(CaseTable::BuildGameDirectory(game_case, directory), "");
+  {
+    WineRun::Run run(directory);
+    E2e::ProgramRun& program = run.program();
+    size_t typed = 0;
+    for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
+      SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) +
+                   (checkpoint.moment == CaseTable::Moment::kEnded ? ": ended" : ": waiting"));
+      const bool ended = checkpoint.moment == CaseTable::Moment::kEnded;
+      if (typed == 0 && checkpoint.key_count > 0) {
+        // The form is up, and the console reads the terminal, before the first key.
+        program.WaitUntil([&] { return program.Row(11).find("Higher Limit") != std::string::npos; },
+                          15000);
+        run.WaitUntilReading();
+      }
+      run.TypeKeys(game_case.keys, typed, checkpoint.key_count);
+      typed = checkpoint.key_count;
+      if (ended) {
+        ASSERT_TRUE(program.WaitForEnd(15000)) << "the program did not end; the pane:\n"
+                                               << PaneText(program);
+      }
+      const int exit_status = ended ? program.ExitStatus() : -1;
+      std::vector<const Check*> checks;
+      for (const Check& check : checkpoint.checks) {
+        // After an abnormal end the display was never printed; standard output was.
+        if (ended && exit_status != 0 && check.kind != CheckKind::kBeeps) continue;
+        if (Observable(check)) checks.push_back(&check);
+      }
+      // The pane settles (a beep may still be sounding) until every check holds and it shows
+      // what the simulated PC shows at the same moment.
+      const Simulated simulated = RunOnTheSimulatedPc(game_case, checkpoint.key_count);
+      const bool compared = !ended || exit_status == 0;
+      program.WaitUntil([&] {
+        const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
+        for (const Check* check : checks) {
+          if (!Holds(*check, seen, program, ended)) return false;
+        }
+        return !compared || AsOnTheSimulatedPc(simulated, seen, ended);
+      });
+      const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
+      for (const Check* check : checks) {
+        SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
+        EXPECT_TRUE(Holds(*check, seen, program, ended));
+      }
+      if (compared) {
+        EXPECT_TRUE(AsOnTheSimulatedPc(simulated, seen, ended));
+      }
+      if (!ended) continue;
+      EXPECT_EQ(exit_status, int{simulated.exit_status}) << "as on the simulated PC";
+      for (const Check& check : checkpoint.checks) {
+        SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check.line));
+        if (check.kind == CheckKind::kExit) {
+          EXPECT_EQ(exit_status, check.count) << "exit status";
+        } else if (check.kind == CheckKind::kBytes) {
+          CaseChecks::ExpectProfileBytes(game_case, check, directory);
+        } else if (check.kind == CheckKind::kStamp) {
+          EXPECT_EQ(CaseTable::CheckStampKept(directory), "");
+        } else if (check.kind == CheckKind::kStdout && exit_status != 0) {
+          // Written on the user's console once it is back, one line per line end.
+          std::string text = check.text;
+          int row = 0;
+          for (size_t end; (end = text.find("\r\n")) != std::string::npos; ++row) {
+            EXPECT_EQ(program.Row(row), text.substr(0, end)) << "standard output, row " << row;
+            text.erase(0, end + 2);
+          }
+        }
+      }
+    }
+  }
+  TestSupport::RemoveDirectoryTree(directory);
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (ch == '-') ch = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramCases, WindowsCaseTest, testing::ValuesIn(LoadCases()), CaseName);
+
+}  // namespace
+
+// ---- What only a Windows run shows ---------------------------------------------------------
+
+namespace {
+
+// A game directory with a 96-byte profile of zeros but Mission 5 (stored as 4), a value the
+// form lets go of.
+std::string MakeGame(const std::string& name = "") {
+  const std::string scratch = TestSupport::MakeScratchDirectory();
+  const std::string game = name.empty() ? scratch : scratch + "/" + name;
+  if (!name.empty()) {
+    EXPECT_EQ(TestSupport::MakeDirectoryAt(game), "");
+  }
+  EXPECT_EQ(TestSupport::MakeDirectoryAt(game + "/userdata"), "");
+  std::vector<uint8_t> bytes(96);
+  bytes[29] = 4;
+  EXPECT_EQ(TestSupport::WriteWholeFile(game + "/userdata/users.dat", bytes), "");
+  return scratch;
+}
+
+bool FormIsUp(E2e::ProgramRun& program) {
+  return program.WaitUntil(
+      [&] { return program.Row(11).find("Higher Limit") != std::string::npos; }, 15000);
+}
+
+TEST(WindowsConsole, TheConsolesEarlierTextIsBackWithTheTwoLinesBelowIt) {
+  const std::string game = MakeGame();
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.prefix +=
+        " BMEDIT_BEFORE='C:\\GAMES\\BLAST>dir\\n 1 file\\nC:\\GAMES\\BLAST>bmedit\\n'";
+    WineRun::Run run(game, options);
+    ASSERT_TRUE(FormIsUp(run.program()));
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(0), "C:\\GAMES\\BLAST>dir");
+    EXPECT_EQ(run.program().Row(1), " 1 file");
+    EXPECT_EQ(run.program().Row(2), "C:\\GAMES\\BLAST>bmedit");
+    EXPECT_EQ(run.program().Row(3), "Blastmoor v1.0 - SaveGame Editor");
+    EXPECT_EQ(run.program().Row(4), "SaveGame successfully updated, enjoy!");
+  }
+  TestSupport::RemoveDirectoryTree(game);
+}
+
+TEST(WindowsConsole, TheStampComesBackToIts100Nanoseconds) {
+  const std::string game = MakeGame();
+  const std::string profile = game + "/userdata/users.dat";
+  const TestSupport::FileTime stamp{784042930, 123456700};
+  ASSERT_EQ(TestSupport::SetModificationTimeOf(profile, stamp), "");
+  {
+    WineRun::Run run(game);
+    ASSERT_TRUE(FormIsUp(run.program()));
+    run.WaitUntilReading();
+    // A change, so that the file is written before its stamp is put back.
+    run.TypeKeys({CaseTable::Key{"Backspace", 0x0E08, false}, CaseTable::Key{"7", 0x0837, false},
+                  CaseTable::Key{"Esc", 0x011B, false}},
+                 0, 3);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(profile, bytes));
+  EXPECT_EQ(bytes.at(29), 6);  // Mission 7, written
+  EXPECT_EQ(TestSupport::ModificationTimeOf(profile), stamp);
+  TestSupport::RemoveDirectoryTree(game);
+}
+
+TEST(WindowsConsole, ASecondInstanceCannotOpenTheFileTheFirstHolds) {
+  const std::string game = MakeGame();
+  {
+    WineRun::Run first(game);
+    ASSERT_TRUE(FormIsUp(first.program()));
+    first.WaitUntilReading();
+    {
+      WineRun::Run second(game);
+      ASSERT_TRUE(second.program().WaitForEnd(15000)) << PaneText(second.program());
+      EXPECT_EQ(second.program().ExitStatus(), 0);
+      EXPECT_EQ(second.program().Row(1),
+                "\"userdata\\users.dat\" can't be opened for Read/Write...");
+    }
+    first.WaitUntilReading();
+    first.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(first.program().WaitForEnd(15000)) << PaneText(first.program());
+    EXPECT_EQ(first.program().Row(1), "SaveGame successfully updated, enjoy!");
+  }
+  TestSupport::RemoveDirectoryTree(game);
+}
+
+TEST(WindowsConsole, TheGameDirectoryIsTheArgumentInAnyScript) {
+  const std::string scratch = MakeGame("Spiele \xc3\x84");  // "Spiele Ä" in UTF-8
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.arguments = {scratch + "/Spiele \xc3\x84"};
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(FormIsUp(run.program()));
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(1), "SaveGame successfully updated, enjoy!");
+  }
+  TestSupport::RemoveDirectoryTree(scratch);
+}
+
+// The command line's answers without a console: standard output and error into files.
+struct Answer {
+  int status;
+  std::string out, err;
+};
+
+Answer RunWithoutConsole(const std::string& arguments) {
+  const std::string scratch = TestSupport::MakeScratchDirectory();
+  const std::string command = std::string(BMEDIT_WINE_RUN) + " '" + BMEDIT_WINE_DIRECTORY + "' '" +
+                              BMEDIT_WINDOWS_EXE + "' " + arguments + " > '" + scratch +
+                              "/out' 2> '" + scratch + "/err' < /dev/null";
+  const int status = std::system(command.c_str());
+  Answer answer{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
+  std::vector<uint8_t> bytes;
+  if (TestSupport::ReadWholeFile(scratch + "/out", bytes))
+    answer.out.assign(bytes.begin(), bytes.end());
+  if (TestSupport::ReadWholeFile(scratch + "/err", bytes))
+    answer.err.assign(bytes.begin(), bytes.end());
+  TestSupport::RemoveDirectoryTree(scratch);
+  return answer;
+}
+
+TEST(WindowsCommandLine, HelpVersionAndRefusalsAreTheTerminalPrograms) {
+  const Answer version = RunWithoutConsole("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "bmedit " BMEDIT_VERSION "\n");
+  const Answer help = RunWithoutConsole("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: bmedit [GAME_DIR]\n", 0), 0u) << help.out;
+  const Answer unknown = RunWithoutConsole("--frobnicate");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_NE(unknown.err.find("try 'bmedit --help'"), std::string::npos) << unknown.err;
+  const Answer missing = RunWithoutConsole("/no/such/game");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("bmedit: ", 0), 0u) << missing.err;
+  // Without a console there is nothing to run in.
+  const Answer no_console = RunWithoutConsole("");
+  EXPECT_EQ(no_console.status, 1);
+  EXPECT_EQ(no_console.err, "bmedit: there is no console to run in\n");
+}
+
+}  // namespace
