@@ -160,15 +160,22 @@ TEST_F(KeyStreamTest, KeysQueueInOrderAndKeysBeyondAFullQueueAreLost) {
 // Ctrl-\ ends the program at once: it is seen behind any number of typed-ahead keys (and
 // behind a whole megabyte of them), and throws the queue away.
 TEST_F(KeyStreamTest, TheBreakIsSeenBehindAFullQueueAndThrowsTheQueueAway) {
-  for (size_t ahead : {size_t{2}, size_t{150}, size_t{300}, size_t{1} << 20}) {
-    SCOPED_TRACE(ahead);
-    KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
-    Feed(std::string(ahead, 'a') + "\x1c" + "bc", 0);
-    EXPECT_TRUE(KeyStream::BreakSeen());
-    EXPECT_EQ(KeyStream::KeyCount(), 0u);
-    Feed("d", 0);
-    EXPECT_EQ(KeyStream::KeyCount(), 0u);
-    EXPECT_TRUE(KeyStream::BreakSeen());
+  struct BreakForm {
+    bool kitty_keys;
+    const char* bytes;
+  };
+  for (const BreakForm form : {BreakForm{false, "\x1c"}, BreakForm{true, "\x1b[92;5u"}}) {
+    for (size_t ahead : {size_t{2}, size_t{150}, size_t{300}, size_t{1} << 20}) {
+      SCOPED_TRACE(testing::Message() << ahead << (form.kitty_keys ? " kitty" : ""));
+      KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+      KeyStream::SetKittyKeys(form.kitty_keys);
+      Feed(std::string(ahead, 'a') + form.bytes + "bc", 0);
+      EXPECT_TRUE(KeyStream::BreakSeen());
+      EXPECT_EQ(KeyStream::KeyCount(), 0u);
+      Feed("d", 0);
+      EXPECT_EQ(KeyStream::KeyCount(), 0u);
+      EXPECT_TRUE(KeyStream::BreakSeen());
+    }
   }
 }
 
