@@ -15,6 +15,15 @@ constexpr int kRefused = CommandLine::kStatusRefused;
 
 PcModel::State g_pc;
 
+// The help in a Windows player's words: the console's own break key, and the README, since
+// Windows has no manual pages.
+constexpr CommandLine::HelpTexts kHelpTexts = {
+    .break_key = "Ctrl-Break",
+    .display = "console window",
+    .cannot_start = "cannot start in this console",
+    .read_more = "More in bmedit's README, its section \"The Windows program: bmedit.exe\"",
+};
+
 std::string Utf8(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 1) return std::string();
@@ -89,7 +98,7 @@ int AnswerCommandLine(int argc, wchar_t** wide_argv) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv.data());
+  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv.data(), kHelpTexts);
   switch (parsed.outcome) {
     case CommandLine::Outcome::kShowHelp:
     case CommandLine::Outcome::kShowVersion:
