@@ -94,8 +94,10 @@ int Show(const std::string& text) {
 // "bmedit --help > help.txt" works; -1 when the program is to run.
 int AnswerCommandLine(int argc, wchar_t** wide_argv) {
   std::vector<std::string> arguments;
+  arguments.reserve(static_cast<size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(wide_argv[i]));
   std::vector<const char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv.data(), kHelpTexts);
