@@ -31,4 +31,7 @@ function(bmedit_add_windows_build)
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${BMEDIT_WINDOWS_EXE}
     USES_TERMINAL_BUILD OFF)
+  # clang-tidy reads platform/windows/ (and the core as Windows compiles it) from the nested
+  # build's own database, with the arguments that build lists for it.
+  set_property(GLOBAL APPEND PROPERTY BMEDIT_TIDY_DATABASES windows)
 endfunction()

@@ -11,7 +11,9 @@ namespace {
 
 constexpr const char* kVersionLine = "bmedit " BMEDIT_VERSION;
 
-constexpr const char* kHelp =
+// The help, around the platform's own words. Each line fits 80 columns with the texts that
+// the platforms give.
+constexpr const char* kHelpStart =
     "Usage: bmedit [GAME_DIR]\n"
     "       bmedit --help | --version\n"
     "\n"
@@ -21,8 +23,9 @@ constexpr const char* kHelp =
     "without regard to case.\n"
     "\n"
     "GAME_DIR is the game's directory, the one that holds userdata/; without it,\n"
-    "the current directory. The form is the PC's 80x25 screen; a smaller\n"
-    "terminal shows the part that fits.\n"
+    "the current directory. The form is the PC's 80x25 screen; a smaller\n";
+constexpr const char* kHelpKeys =
+    " shows the part that fits.\n"
     "\n"
     "Keys:\n"
     "  Up                    previous setting\n"
@@ -30,18 +33,29 @@ constexpr const char* kHelp =
     "  Esc                   save the settings and quit\n"
     "  Ctrl-C                quit without saving\n"
     "  Left, Right, Home, End, Backspace, Del   edit the value\n"
-    "  Ins                   switch between insert and overwrite\n"
-    "  Ctrl-\\ (Ctrl-Break)   stop at once, save nothing (exit status 255)\n"
+    "  Ins                   switch between insert and overwrite\n";
+constexpr const char* kHelpBreak = "stop at once, save nothing (exit status 255)\n";
+constexpr const char* kHelpOptions =
     "\n"
     "Options:\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 after a run (also when no save file was found), 1 when it\n"
-    "cannot start on this terminal, 2 for a bad command line, 255 after the break,\n"
+    "Exit status: 0 after a run (also when no save file was found), 1 when it\n";
+constexpr const char* kHelpStatuses =
+    ", 2 for a bad command line, 255 after the break,\n"
     "the error number of a failed file operation after \"Runtime error\".\n"
-    "\n"
-    "More in the manual: man bmedit\n";
+    "\n";
+// The keys' column, where each key's meaning starts.
+constexpr size_t kKeyColumn = 24;
+
+std::string Help(const HelpTexts& texts) {
+  std::string key_line = std::string("  ") + texts.break_key;
+  do key_line += ' ';
+  while (key_line.size() < kKeyColumn);
+  return std::string(kHelpStart) + texts.display + kHelpKeys + key_line + kHelpBreak +
+         kHelpOptions + texts.cannot_start + kHelpStatuses + texts.read_more + "\n";
+}
 
 std::string Suggestion() { return "; try 'bmedit --help'\n"; }
 
@@ -73,7 +87,7 @@ const Option* FindOption(const char* argument) {
 
 }  // namespace
 
-Parsed Parse(int argc, const char* const* argv) {
+Parsed Parse(int argc, const char* const* argv, const HelpTexts& help_texts) {
   Parsed parsed;
   bool options_ended = false;
   bool have_directory = false;
@@ -90,8 +104,8 @@ Parsed Parse(int argc, const char* const* argv) {
       if (option == nullptr) return Refusal("unknown option '" + std::string(argument) + "'");
       parsed = Parsed{};
       parsed.outcome = option->outcome;
-      parsed.text =
-          option->outcome == Outcome::kShowHelp ? kHelp : std::string(kVersionLine) + "\n";
+      parsed.text = option->outcome == Outcome::kShowHelp ? Help(help_texts)
+                                                          : std::string(kVersionLine) + "\n";
       return parsed;
     }
     if (have_directory)

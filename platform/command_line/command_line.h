@@ -1,7 +1,8 @@
 // The command line of the terminal programs: bmedit [GAME_DIR], --help, --version.
 //
 // Portable: it reads only argv and builds the texts to print. Entering the game directory
-// and printing are the platform's, so that every terminal program answers alike.
+// and printing are the platform's, and so are the help's words for its keys and its
+// documentation, so that every terminal program answers alike.
 #pragma once
 
 #include <stdint.h>
@@ -28,9 +29,19 @@ struct Parsed {
   std::string text;  // what to print, line end included; empty for kRun
 };
 
+// What the help says in each platform's own words; every text is one line's part, without
+// a line end.
+struct HelpTexts {
+  const char* break_key;     // the key that stops at once, as its keyboard names it
+  const char* display;       // what the form is shown in, as "a smaller ... shows the part"
+  const char* cannot_start;  // why exit status 1, as "1 when it ..."
+  const char* read_more;     // the help's last line: where the whole documentation is
+};
+
 // Reads argv[1] to argv[argc - 1]. Options are taken in order, so the first of --help,
-// --version or an unknown option decides; "--" ends the options.
-Parsed Parse(int argc, const char* const* argv);
+// --version or an unknown option decides; "--" ends the options. The help is built with
+// `help_texts`.
+Parsed Parse(int argc, const char* const* argv, const HelpTexts& help_texts);
 
 // The line for standard error when `directory` cannot be entered for `reason` (the
 // system's own wording, e.g. "No such file or directory").

@@ -15,6 +15,15 @@ constexpr int kRefused = CommandLine::kStatusRefused;
 
 PcModel::State g_pc;
 
+// The help in a Windows player's words: the console's own break key, and the README, since
+// Windows has no manual pages.
+constexpr CommandLine::HelpTexts kHelpTexts = {
+    .break_key = "Ctrl-Break",
+    .display = "console window",
+    .cannot_start = "cannot start in this console",
+    .read_more = "More in bmedit's README, its section \"The Windows program: bmedit.exe\"",
+};
+
 std::string Utf8(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 1) return std::string();
@@ -85,11 +94,13 @@ int Show(const std::string& text) {
 // "bmedit --help > help.txt" works; -1 when the program is to run.
 int AnswerCommandLine(int argc, wchar_t** wide_argv) {
   std::vector<std::string> arguments;
+  arguments.reserve(static_cast<size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(wide_argv[i]));
   std::vector<const char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv.data());
+  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv.data(), kHelpTexts);
   switch (parsed.outcome) {
     case CommandLine::Outcome::kShowHelp:
     case CommandLine::Outcome::kShowVersion:

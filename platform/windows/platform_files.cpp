@@ -9,9 +9,7 @@
 
 namespace {
 
-using Platform::DirectoryMark;
 using Platform::FileHandle;
-using Platform::FileStamp;
 
 // Open files: FileHandle values are slot numbers from 1, since a HANDLE does not fit in them.
 // Each keeps its full name and its size at the open, to tell when another program changed it.

@@ -4,7 +4,9 @@
 set -euo pipefail
 build=$1
 version=$2
-dos_file=${3:-}
+shift 2
+# The programs for other systems that the build made, as their paths under the prefix.
+extras=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -27,7 +29,7 @@ dpkg-deb -f "$package" Depends | grep -q 'libc6' || fail "Depends not computed f
 expected=$(printf '%s\n' usr/bin/bmedit usr/share/man/man1/bmedit.1.gz \
              usr/share/doc/bmedit/README.md usr/share/doc/bmedit/CHANGELOG.md \
              usr/share/doc/bmedit/copyright usr/share/doc/bmedit/changelog.gz \
-             usr/share/doc/bmedit/docs/bmedit.png ${dos_file:+usr/$dos_file} | sort)
+             usr/share/doc/bmedit/docs/bmedit.png "${extras[@]/#/usr/}" | sort)
 actual=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual") >&2 || true
@@ -40,6 +42,10 @@ dpkg-deb -c "$package" | awk '$2 != "root/root" { bad = 1 } END { exit bad }' ||
 dpkg-deb -x "$package" "$scratch/unpacked"
 shown=$("$scratch/unpacked/usr/bin/bmedit" --version)
 [ "$shown" = "bmedit $version" ] || fail "the unpacked bin/bmedit --version says '$shown'"
+for extra in "${extras[@]}"; do
+  cmp -s "$scratch/unpacked/usr/$extra" "$build/$(basename "$(dirname "$extra")")/$(basename "$extra")" ||
+    fail "the packaged $extra is not the one the build made"
+done
 zcat "$scratch/unpacked/usr/share/man/man1/bmedit.1.gz" | grep -q "bmedit $version" ||
   fail "the packaged manual lacks the version"
 

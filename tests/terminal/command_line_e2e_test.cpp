@@ -112,6 +112,19 @@ TEST_F(CommandLineEndToEnd, HelpAndVersionNeedNoTerminalAndTouchNothing) {
   ExpectSaveUntouched();
 }
 
+// The help in a terminal's words, read on 80 columns and through a pager: whole lines, the
+// terminal's break key, the manual page.
+TEST_F(CommandLineEndToEnd, TheHelpIsInTheTerminalsWordsAndFitsEightyColumns) {
+  const std::string help = Run({"--help"}).out;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  for (const char* needed :
+       {"\n  Ctrl-\\ (Ctrl-Break)   stop at once", "a smaller\nterminal shows",
+        "cannot start on this terminal", "\nMore in the manual: man bmedit\n"}) {
+    EXPECT_NE(help.find(needed), std::string::npos) << needed << "\nin\n" << help;
+  }
+}
+
 // A help that cannot be written is no success.
 TEST_F(CommandLineEndToEnd, AHelpThatCannotBeWrittenFails) {
   const pid_t child = fork();

@@ -10,9 +10,18 @@ namespace {
 
 using CommandLine::Outcome;
 
-CommandLine::Parsed ParseArguments(std::vector<const char*> arguments) {
+// Texts of the test's own, to be found where the help puts a platform's words.
+constexpr CommandLine::HelpTexts kTexts = {
+    .break_key = "BREAK-KEY",
+    .display = "DISPLAY",
+    .cannot_start = "CANNOT-START",
+    .read_more = "READ-MORE",
+};
+
+CommandLine::Parsed ParseArguments(std::vector<const char*> arguments,
+                                   const CommandLine::HelpTexts& texts = kTexts) {
   arguments.insert(arguments.begin(), "bmedit");
-  return CommandLine::Parse(static_cast<int>(arguments.size()), arguments.data());
+  return CommandLine::Parse(static_cast<int>(arguments.size()), arguments.data(), texts);
 }
 
 struct Case {
@@ -75,20 +84,31 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
   }
 }
 
-// The help is read on a terminal of 80 columns and through a pager: whole lines only, and
-// it names everything a user needs to start.
-TEST(CommandLine, TheHelpFitsEightyColumnsAndNamesTheArgumentTheKeysAndTheManual) {
+// The help names everything a user needs to start, in whole lines; each platform's words
+// land in their places (its two programs check the fit of their own in 80 columns).
+TEST(CommandLine, TheHelpNamesTheArgumentAndTheKeysAndTakesThePlatformsWords) {
   const std::string help = ParseArguments({"--help"}).text;
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
-  size_t start = 0;
-  for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
-    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
-  }
   for (const char* needed : {"GAME_DIR", "userdata/users.dat", "Esc", "Ctrl-C", "Tab", "Ins",
-                             "--version", "Exit status", "man bmedit"}) {
+                             "--version", "Exit status"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   }
+  for (const char* placed :
+       {"a smaller\nDISPLAY shows the part that fits.\n",
+        "\n  BREAK-KEY             stop at once, save nothing (exit status 255)\n",
+        "1 when it\nCANNOT-START, 2 for a bad command line,", "\n\nREAD-MORE\n"}) {
+    EXPECT_NE(help.find(placed), std::string::npos) << placed << "\nin\n" << help;
+  }
+  EXPECT_EQ(help.substr(help.size() - 10), "READ-MORE\n");
+}
+
+// A break key too long for the keys' column keeps a space before its meaning.
+TEST(CommandLine, ALongBreakKeyIsKeptApartFromItsMeaning) {
+  CommandLine::HelpTexts texts = kTexts;
+  texts.break_key = "Ctrl-Alt-Shift-Scroll-Lock";
+  const std::string help = ParseArguments({"--help"}, texts).text;
+  EXPECT_NE(help.find("\n  Ctrl-Alt-Shift-Scroll-Lock stop at once"), std::string::npos) << help;
 }
 
 TEST(CommandLine, TheVersionIsTheProjects) {

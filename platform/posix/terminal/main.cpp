@@ -25,6 +25,15 @@ constexpr long kLongestEscapeDelayMs = 10000;
 // The PC that the terminal plays.
 PcModel::State g_pc;
 
+// The help in a terminal's words: Ctrl-\ is the terminal's own break key, which the program
+// takes for the PC's Ctrl-Break, and the manual page is installed with the program.
+constexpr CommandLine::HelpTexts kHelpTexts = {
+    .break_key = "Ctrl-\\ (Ctrl-Break)",
+    .display = "terminal",
+    .cannot_start = "cannot start on this terminal",
+    .read_more = "More in the manual: man bmedit",
+};
+
 [[noreturn]] void Refuse(const char* reason) {
   fprintf(stderr, "bmedit: %s\n", reason);
   exit(kRefused);
@@ -71,7 +80,7 @@ int Show(const std::string& text) {
 // Everything the command line decides comes before the terminal is looked at, so that
 // "bmedit --help | less" works; -1 when the program is to run.
 int AnswerCommandLine(int argc, char** argv) {
-  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv);
+  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv, kHelpTexts);
   switch (parsed.outcome) {
     case CommandLine::Outcome::kShowHelp:
     case CommandLine::Outcome::kShowVersion:

@@ -62,12 +62,21 @@ DWORD WINAPI TypeInjected(void*) {
   }
 }
 
+// One argument as the C runtime's parser reads it back: in quotes, a quote escaped, and the
+// backslashes before a quote (or the closing one) doubled, so that "C:\games\" stays itself.
 std::wstring Quoted(const wchar_t* argument) {
   std::wstring quoted = L"\"";
+  size_t backslashes = 0;
   for (const wchar_t* at = argument; *at != L'\0'; ++at) {
-    if (*at == L'"') quoted += L'\\';
+    if (*at == L'\\') {
+      ++backslashes;
+    } else {
+      if (*at == L'"') quoted.append(backslashes + 1, L'\\');
+      backslashes = 0;
+    }
     quoted += *at;
   }
+  quoted.append(backslashes, L'\\');
   return quoted + L"\"";
 }
 

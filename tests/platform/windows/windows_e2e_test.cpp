@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -323,11 +324,15 @@ TEST(WindowsConsole, ASecondInstanceCannotOpenTheFileTheFirstHolds) {
   TestSupport::RemoveDirectoryTree(game);
 }
 
+// As a Windows player types it: a drive letter and backslashes (Wine's Z: is the root of the
+// Linux file system), a folder named in any script.
 TEST(WindowsConsole, TheGameDirectoryIsTheArgumentInAnyScript) {
   const std::string scratch = MakeGame("Spiele \xc3\x84");  // "Spiele Ä" in UTF-8
   {
     E2e::RunOptions options = WineRun::Run::Options();
-    options.arguments = {scratch + "/Spiele \xc3\x84"};
+    std::string windows_path = "Z:" + scratch + "/Spiele \xc3\x84";
+    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+    options.arguments = {windows_path};
     WineRun::Run run(scratch, options);
     ASSERT_TRUE(FormIsUp(run.program()));
     run.WaitUntilReading();
@@ -361,11 +366,29 @@ Answer RunWithoutConsole(const std::string& arguments) {
   return answer;
 }
 
-TEST(WindowsCommandLine, HelpVersionAndRefusalsAreTheTerminalPrograms) {
+// The help in a Windows player's words, on 80 columns: Ctrl-Break, the console window, the
+// README, and nothing of a terminal's.
+TEST(WindowsCommandLine, TheHelpIsInAWindowsPlayersWordsAndFitsEightyColumns) {
+  const Answer help = RunWithoutConsole("--help");
+  EXPECT_EQ(help.status, 0);
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  for (const char* needed : {"\n  Ctrl-Break            stop at once",
+                             "a smaller\nconsole window shows", "cannot start in this console",
+                             "README, its section \"The Windows program: bmedit.exe\"\n"}) {
+    EXPECT_NE(help.out.find(needed), std::string::npos) << needed << "\nin\n" << help.out;
+  }
+  for (const char* absent : {"man bmedit", "Ctrl-\\", "terminal"}) {
+    EXPECT_EQ(help.out.find(absent), std::string::npos) << absent << "\nin\n" << help.out;
+  }
+}
+
+// The rest of the command line answers as the terminal program's does.
+TEST(WindowsCommandLine, VersionAndRefusalsAreTheTerminalPrograms) {
   const Answer version = RunWithoutConsole("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "bmedit " BMEDIT_VERSION "\n");
-  const Answer help = RunWithoutConsole("--help");
+  const Answer help = RunWithoutConsole("-h");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: bmedit [GAME_DIR]\n", 0), 0u) << help.out;
   const Answer unknown = RunWithoutConsole("--frobnicate");
