@@ -18,6 +18,7 @@ DWORD g_user_mode = 0;
 volatile LONG g_restored = 0;
 HANDLE g_break_event = nullptr;
 volatile LONG g_break = 0;
+volatile LONG g_closing = 0;
 
 uint16_t g_queue[kQueueCapacity];
 uint8_t g_first = 0;
@@ -27,11 +28,12 @@ uint8_t g_count = 0;
 // With processed input off a typed Ctrl-C is a key, so a Ctrl-C event comes only from outside
 // (another program, a signal under Wine) and stops the program like Ctrl-Break.
 BOOL WINAPI OnControl(DWORD event) {
+  const bool closing =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (closing) InterlockedExchange(&g_closing, 1);
   InterlockedExchange(&g_break, 1);
   SetEvent(g_break_event);
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-    Sleep(kCloseWaitMs);
-  }
+  if (closing) Sleep(kCloseWaitMs);
   return TRUE;
 }
 
@@ -125,6 +127,30 @@ bool BreakPending() { return g_break != 0; }
 
 void WaitForBreak(uint32_t milliseconds) {
   if (g_break_event != nullptr) WaitForSingleObject(g_break_event, milliseconds);
+}
+
+bool Closing() { return g_closing != 0; }
+
+void WaitForKeyPress() {
+  HANDLE input = g_input != INVALID_HANDLE_VALUE ? g_input : GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return;
+  // The break that ended the run (or a key typed before the end) does not end this wait too.
+  FlushConsoleInputBuffer(input);
+  HANDLE waits[] = {input, g_break_event};
+  const DWORD wait_count = g_break_event != nullptr ? 2 : 1;
+  if (g_break_event != nullptr) ResetEvent(g_break_event);
+  for (;;) {
+    const DWORD woken = WaitForMultipleObjects(wait_count, waits, FALSE, INFINITE);
+    if (woken != WAIT_OBJECT_0) return;  // the break, the close, or a wait that failed
+    INPUT_RECORD records[kRecordsPerRead];
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, records, kRecordsPerRead, &got)) return;
+    for (DWORD i = 0; i < got; ++i) {
+      if (records[i].EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+      if (key.bKeyDown != FALSE && !ConsoleKeys::IsModifierOnly(key.wVirtualKeyCode)) return;
+    }
+  }
 }
 
 }  // namespace ConsoleInput

@@ -23,5 +23,12 @@ uint16_t TakeKey();
 bool BreakPending();
 // Returns after `milliseconds`, or earlier when the break arrives.
 void WaitForBreak(uint32_t milliseconds);
+// True once the console is being closed (its window, a log-off, a shut-down): the system ends
+// the process within seconds, and nothing may wait for the user.
+bool Closing();
+// After the end, on the user's input mode: drops what was typed ahead, then returns once a key
+// goes down (not a modifier or lock alone), the break comes again or the console is closed.
+// Reads standard input where Start never ran.
+void WaitForKeyPress();
 
 }  // namespace ConsoleInput

@@ -56,7 +56,8 @@ constexpr ExtendedRow kExtendedKeys[] = {
 static_assert(sizeof(kExtendedKeys) / sizeof(kExtendedKeys[0]) == PcKeys::kBackTab,
               "every extended key but Shift-Tab has a virtual key");
 
-// Keys that only change what other keys type.
+}  // namespace
+
 bool IsModifierOnly(uint16_t virtual_key) {
   return virtual_key == kVkShift || virtual_key == kVkControl || virtual_key == kVkMenu ||
          virtual_key == kVkPause || virtual_key == kVkCapital || virtual_key == kVkCancel ||
@@ -64,6 +65,8 @@ bool IsModifierOnly(uint16_t virtual_key) {
          (virtual_key >= kVkLeftWindows && virtual_key <= kVkApplications) ||
          (virtual_key >= kVkLeftShift && virtual_key <= kVkRightMenu);
 }
+
+namespace {
 
 // A key of the numeric keypad, which Alt turns into a digit of a character code.
 bool IsKeypadKey(const KeyEvent& event) {

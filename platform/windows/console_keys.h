@@ -18,6 +18,10 @@ struct KeyEvent {
   uint32_t control_keys;  // dwControlKeyState
 };
 
+// Keys that only change what other keys type (Shift, Ctrl, Alt, the Windows and menu keys, the
+// locks, Pause), and Ctrl-Break's, which comes as the break event.
+bool IsModifierOnly(uint16_t virtual_key);
+
 // The key words that `event` types: none (a modifier alone, a key release, a key the PC has
 // no word for), one, or up to `capacity` for a repeated key. Returns their number.
 uint8_t KeyWords(const KeyEvent& event, uint16_t* words, uint8_t capacity);

@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "platform/command_line/command_line.h"
 #include "platform/pc/pc_model.h"
+#include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/win32.h"
@@ -79,6 +80,7 @@ bool WriteText(DWORD standard_handle, const std::string& text) {
 
 [[noreturn]] void Refuse(const char* reason) {
   WriteText(STD_ERROR_HANDLE, std::string("bmedit: ") + reason + "\n");
+  ClosePrompt::Hold();
   ExitProcess(kRefused);
 }
 
@@ -131,9 +133,14 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
 
 // bmedit [GAME_DIR]: the game directory becomes the current one, and the run is then the
 // same as one started inside it. The arguments come as UTF-16, so that any path is reached.
+// Every end holds a console window of the program's own open until a key is pressed.
 int wmain(int argc, wchar_t** argv) {
+  ClosePrompt::Note();
   const int answered = AnswerCommandLine(argc, argv);
-  if (answered >= 0) return answered;
+  if (answered >= 0) {
+    ClosePrompt::Hold();
+    return answered;
+  }
   if (!ConsoleInput::Start()) Refuse("there is no console to run in");
   SetUnhandledExceptionFilter(OnCrash);
   if (!ConsoleScreen::Start()) {

@@ -5,6 +5,7 @@
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
 #include "platform/terminal_protocol/cp437.h"
+#include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/win32.h"
@@ -77,6 +78,7 @@ void EndProgram(uint8_t status) {
   ConsoleInput::Restore();
   if (status == 0) WriteFinalScreen();
   WriteStandardOutputNow();
+  ClosePrompt::Hold();
   ExitProcess(status);
 }
 

@@ -1,7 +1,12 @@
 // bmedit.exe under Wine, end to end: the whole-program case table typed into a tmux pane and
 // read back from it, each case also run on the simulated PC and the two screens compared;
 // then what only a Windows run shows: the console's earlier text, the stamp to its 100 ns, a
-// second instance, the command line.
+// second instance, the prompt that holds a console of the program's own, the command line.
+//
+// The runs go through the launcher, which shares the console with bmedit.exe as a shell does
+// (GetConsoleProcessList answers 2 under Wine), so they end without the prompt. Started by
+// Wine directly, bmedit.exe is alone on its console (the answer is 1), as after a double
+// click: that shows the prompt and the key that ends it.
 //
 // What Wine cannot show is not checked here: the cursor's shape (Wine's terminal console
 // draws none, and tmux does not report one), the attributes (the cell mapping's suite checks
@@ -25,6 +30,7 @@
 
 #include "platform/sim/sim_pc.h"
 #include "platform/terminal_protocol/cp437.h"
+#include "platform/windows/close_prompt.h"
 #include "tests/platform/windows/windows_run.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
@@ -277,6 +283,7 @@ TEST(WindowsConsole, TheConsolesEarlierTextIsBackWithTheTwoLinesBelowIt) {
     EXPECT_EQ(run.program().Row(2), "C:\\GAMES\\BLAST>bmedit");
     EXPECT_EQ(run.program().Row(3), "Blastmoor v1.0 - SaveGame Editor");
     EXPECT_EQ(run.program().Row(4), "SaveGame successfully updated, enjoy!");
+    EXPECT_EQ(run.program().Row(5), "") << "a console that a shell shares needs no prompt";
   }
   TestSupport::RemoveDirectoryTree(game);
 }
@@ -322,6 +329,55 @@ TEST(WindowsConsole, ASecondInstanceCannotOpenTheFileTheFirstHolds) {
     EXPECT_EQ(first.program().Row(1), "SaveGame successfully updated, enjoy!");
   }
   TestSupport::RemoveDirectoryTree(game);
+}
+
+// Alone on its console, as a double-click starts it, the program holds the window open below
+// its result until a key is pressed, and then ends with the status of the run: after a save,
+// and after the break (whose own Ctrl-C event must not end the wait too).
+TEST(WindowsConsole, AConsoleOfItsOwnWaitsForAKeyAndKeepsTheStatus) {
+  struct Ending {
+    const char* what;
+    bool by_break;
+    const char* last_line;
+    int status;
+  };
+  const Ending kEndings[] = {
+      {"saved", false, "SaveGame successfully updated, enjoy!", 0},
+      {"broken off", true, "^C", 255},
+  };
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(ending.what);
+    const std::string game = MakeGame();
+    {
+      E2e::RunOptions options = WineRun::Run::Options();
+      options.prefix += " BMEDIT_OWN_CONSOLE=1";
+      WineRun::Run run(game, options);
+      E2e::ProgramRun& program = run.program();
+      ASSERT_TRUE(FormIsUp(program));
+      run.WaitUntilReading();
+      if (ending.by_break) {
+        run.PressBreak();
+      } else {
+        run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+      }
+      int prompt_row = -1;
+      ASSERT_TRUE(program.WaitUntil(
+          [&] {
+            for (int row = 0; row < CaseChecks::kRows; ++row) {
+              if (program.Row(row) == ClosePrompt::kPrompt) prompt_row = row;
+            }
+            return prompt_row > 0;
+          },
+          15000))
+          << PaneText(program);
+      EXPECT_EQ(program.Row(prompt_row - 1), ending.last_line);
+      EXPECT_FALSE(program.WaitForEnd(500)) << "the program ended without a key";
+      run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
+      ASSERT_TRUE(program.WaitForEnd(15000)) << PaneText(program);
+      EXPECT_EQ(program.ExitStatus(), ending.status);
+    }
+    TestSupport::RemoveDirectoryTree(game);
+  }
 }
 
 // As a Windows player types it: a drive letter and backslashes (Wine's Z: is the root of the
