@@ -27,9 +27,9 @@ const PromptCase kCases[] = {
 
 TEST(ClosePrompt, WaitsOnlyInAConsoleOfItsOwnWithNothingRedirected) {
   for (const PromptCase& test : kCases) {
-    EXPECT_EQ(ClosePrompt::Wanted(test.console_processes, test.input_is_console,
-                                  test.output_is_console),
-              test.wanted)
+    EXPECT_EQ(
+        ClosePrompt::Wanted(test.console_processes, test.input_is_console, test.output_is_console),
+        test.wanted)
         << test.what;
   }
 }
