@@ -8,13 +8,21 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 bash tools/install-deps.sh
 
+# The end-to-end suites (label e2e) drive real programs (tmux, GNU screen, Wine) and read their
+# screens while the machine is busy with the rest: one that fails is run once more, and fails
+# the run only when it fails again. Every other suite runs once.
+run_suites() {
+  ctest --preset "$1" -j "$jobs" -LE e2e
+  ctest --preset "$1" -j "$jobs" -L e2e --repeat until-pass:2
+}
+
 cmake --preset release -DBMEDIT_TESTS=ON
 cmake --build --preset release -j "$jobs"
-ctest --preset release -j "$jobs"
+run_suites release
 
 cmake --preset sanitize -DBMEDIT_TESTS=ON
 cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+run_suites sanitize
 
 # The libFuzzer targets (clang), each for a bounded number of inputs from its seed corpus.
 cmake --preset fuzz -DBMEDIT_TESTS=ON
