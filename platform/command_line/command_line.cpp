@@ -43,12 +43,15 @@ constexpr const char* kHelp =
     "\n"
     "More in the manual: man bmedit\n";
 
-std::string Suggestion() { return "; try 'bmedit --help'\n"; }
+constexpr const char* kVersionText = "bmedit " BMEDIT_VERSION "\n";
+constexpr const char* kPrefix = "bmedit: ";
+constexpr const char* kSuggestion = "; try 'bmedit --help'\n";
 
-Parsed Refusal(const std::string& problem) {
+// "bmedit: " `problem` `argument` `end` "; try 'bmedit --help'".
+Parsed Refusal(const char* problem, const char* argument = "", const char* end = "") {
   Parsed parsed;
   parsed.outcome = Outcome::kUsageError;
-  parsed.text = "bmedit: " + problem + Suggestion();
+  parsed.text = Text{{kPrefix, problem, argument, end, kSuggestion}, kTextPieces};
   return parsed;
 }
 
@@ -87,15 +90,13 @@ Parsed Parse(int argc, const char* const* argv) {
     }
     if (is_option) {
       const Option* option = FindOption(argument);
-      if (option == nullptr) return Refusal("unknown option '" + std::string(argument) + "'");
+      if (option == nullptr) return Refusal("unknown option '", argument, "'");
       parsed = Parsed{};
       parsed.outcome = option->outcome;
-      parsed.text =
-          option->outcome == Outcome::kShowHelp ? kHelp : std::string(kVersionLine) + "\n";
+      parsed.text = Text{{option->outcome == Outcome::kShowHelp ? kHelp : kVersionText}, 1};
       return parsed;
     }
-    if (have_directory)
-      return Refusal("one game directory at most, not also '" + std::string(argument) + "'");
+    if (have_directory) return Refusal("one game directory at most, not also '", argument, "'");
     if (argument[0] == '\0') return Refusal("the game directory is an empty name");
     parsed.game_directory = argument;
     have_directory = true;
@@ -103,12 +104,12 @@ Parsed Parse(int argc, const char* const* argv) {
   return parsed;
 }
 
-std::string EnterFailure(const std::string& directory, const char* reason) {
-  return "bmedit: " + directory + ": " + reason + "\n";
+Text EnterFailure(const char* directory, const char* reason) {
+  return Text{{kPrefix, directory, ": ", reason, "\n"}, 5};
 }
 
-std::string WriteFailure(const char* reason) {
-  return std::string("bmedit: cannot write the text: ") + reason + "\n";
+Text WriteFailure(const char* reason) {
+  return Text{{"bmedit: cannot write the text: ", reason, "\n"}, 3};
 }
 
 const char* VersionLine() { return kVersionLine; }

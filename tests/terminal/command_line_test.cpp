@@ -10,6 +10,12 @@ namespace {
 
 using CommandLine::Outcome;
 
+std::string Joined(const CommandLine::Text& text) {
+  std::string joined;
+  for (size_t piece = 0; piece < text.count; ++piece) joined += text.pieces[piece];
+  return joined;
+}
+
 CommandLine::Parsed ParseArguments(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "bmedit");
   return CommandLine::Parse(static_cast<int>(arguments.size()), arguments.data());
@@ -66,11 +72,12 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
     SCOPED_TRACE("bmedit" + shown);
     const CommandLine::Parsed parsed = ParseArguments(c.arguments);
     EXPECT_EQ(parsed.outcome, c.outcome);
-    EXPECT_EQ(parsed.game_directory, c.game_directory);
+    EXPECT_STREQ(parsed.game_directory, c.game_directory);
+    const std::string text = Joined(parsed.text);
     if (c.outcome == Outcome::kShowHelp) {
-      EXPECT_EQ(parsed.text.substr(0, parsed.text.find('\n')), c.text);
+      EXPECT_EQ(text.substr(0, text.find('\n')), c.text);
     } else {
-      EXPECT_EQ(parsed.text, c.text);
+      EXPECT_EQ(text, c.text);
     }
   }
 }
@@ -78,7 +85,7 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
 // The help is read on a terminal of 80 columns and through a pager: whole lines only, and
 // it names everything a user needs to start.
 TEST(CommandLine, TheHelpFitsEightyColumnsAndNamesTheArgumentTheKeysAndTheManual) {
-  const std::string help = ParseArguments({"--help"}).text;
+  const std::string help = Joined(ParseArguments({"--help"}).text);
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
   size_t start = 0;
@@ -93,7 +100,7 @@ TEST(CommandLine, TheHelpFitsEightyColumnsAndNamesTheArgumentTheKeysAndTheManual
 
 TEST(CommandLine, TheVersionIsTheProjects) {
   EXPECT_STREQ(CommandLine::VersionLine(), "bmedit " BMEDIT_VERSION);
-  EXPECT_EQ(CommandLine::EnterFailure("/x/y", "No such file or directory"),
+  EXPECT_EQ(Joined(CommandLine::EnterFailure("/x/y", "No such file or directory")),
             "bmedit: /x/y: No such file or directory\n");
 }
 
