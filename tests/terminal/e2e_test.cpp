@@ -631,8 +631,7 @@ TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   // The closing text is on the last frame too: what counts is the one after the restore.
   const std::string left = "\x1b[?1049l";
   ASSERT_TRUE(ReadUntil(master, left, shown, typed_from)) << "Esc did not end the program";
-  ASSERT_TRUE(ReadUntil(master, kSaved, shown, shown.find(left, typed_from)))
-      << "no closing text";
+  ASSERT_TRUE(ReadUntil(master, kSaved, shown, shown.find(left, typed_from))) << "no closing text";
   close(master);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
