@@ -49,20 +49,29 @@ constexpr const char* kHelpStatuses =
 // The keys' column, where each key's meaning starts.
 constexpr size_t kKeyColumn = 24;
 
-std::string Help(const HelpTexts& texts) {
-  std::string key_line = std::string("  ") + texts.break_key;
-  do key_line += ' ';
-  while (key_line.size() < kKeyColumn);
-  return std::string(kHelpStart) + texts.display + kHelpKeys + key_line + kHelpBreak +
-         kHelpOptions + texts.cannot_start + kHelpStatuses + texts.read_more + "\n";
+// Blanks that pad the break key out to the keys' column.
+constexpr const char kPadding[] = "                        ";
+static_assert(sizeof kPadding - 1 == kKeyColumn);
+
+Text Help(const HelpTexts& texts) {
+  // "  " and the key, then at least one blank and as many as reach the keys' column.
+  const size_t key_end = 2 + strlen(texts.break_key);
+  const size_t blanks = key_end < kKeyColumn ? kKeyColumn - key_end : 1;
+  const char* padding = kPadding + (sizeof kPadding - 1 - blanks);
+  return Text{{kHelpStart, texts.display, kHelpKeys, "  ", texts.break_key, padding, kHelpBreak,
+               kHelpOptions, texts.cannot_start, kHelpStatuses, texts.read_more, "\n"},
+              kTextPieces};
 }
 
-std::string Suggestion() { return "; try 'bmedit --help'\n"; }
+constexpr const char* kVersionText = "bmedit " BMEDIT_VERSION "\n";
+constexpr const char* kPrefix = "bmedit: ";
+constexpr const char* kSuggestion = "; try 'bmedit --help'\n";
 
-Parsed Refusal(const std::string& problem) {
+// "bmedit: " `problem` `argument` `end` "; try 'bmedit --help'".
+Parsed Refusal(const char* problem, const char* argument = "", const char* end = "") {
   Parsed parsed;
   parsed.outcome = Outcome::kUsageError;
-  parsed.text = "bmedit: " + problem + Suggestion();
+  parsed.text = Text{{kPrefix, problem, argument, end, kSuggestion}, 5};
   return parsed;
 }
 
@@ -101,15 +110,14 @@ Parsed Parse(int argc, const char* const* argv, const HelpTexts& help_texts) {
     }
     if (is_option) {
       const Option* option = FindOption(argument);
-      if (option == nullptr) return Refusal("unknown option '" + std::string(argument) + "'");
+      if (option == nullptr) return Refusal("unknown option '", argument, "'");
       parsed = Parsed{};
       parsed.outcome = option->outcome;
-      parsed.text = option->outcome == Outcome::kShowHelp ? Help(help_texts)
-                                                          : std::string(kVersionLine) + "\n";
+      parsed.text =
+          option->outcome == Outcome::kShowHelp ? Help(help_texts) : Text{{kVersionText}, 1};
       return parsed;
     }
-    if (have_directory)
-      return Refusal("one game directory at most, not also '" + std::string(argument) + "'");
+    if (have_directory) return Refusal("one game directory at most, not also '", argument, "'");
     if (argument[0] == '\0') return Refusal("the game directory is an empty name");
     parsed.game_directory = argument;
     have_directory = true;
@@ -117,12 +125,12 @@ Parsed Parse(int argc, const char* const* argv, const HelpTexts& help_texts) {
   return parsed;
 }
 
-std::string EnterFailure(const std::string& directory, const char* reason) {
-  return "bmedit: " + directory + ": " + reason + "\n";
+Text EnterFailure(const char* directory, const char* reason) {
+  return Text{{kPrefix, directory, ": ", reason, "\n"}, 5};
 }
 
-std::string WriteFailure(const char* reason) {
-  return std::string("bmedit: cannot write the text: ") + reason + "\n";
+Text WriteFailure(const char* reason) {
+  return Text{{"bmedit: cannot write the text: ", reason, "\n"}, 3};
 }
 
 const char* VersionLine() { return kVersionLine; }

@@ -2,12 +2,13 @@
 //
 // Portable: it reads only argv and builds the texts to print. Entering the game directory
 // and printing are the platform's, and so are the help's words for its keys and its
-// documentation, so that every terminal program answers alike.
+// documentation, so that every terminal program answers alike. Nothing is allocated: the
+// texts are pieces of the program's constants and of argv, so that the terminal program
+// links no C++ library (whose loading and pages were most of its start).
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
-
-#include <string>
 
 namespace CommandLine {
 
@@ -23,10 +24,18 @@ enum class Outcome : uint8_t {
   kUsageError,   // print text on standard error, exit kStatusUsage
 };
 
+// A text to print: its pieces, written one after the other. They point into the program's
+// constants and into the strings the text was made of, which must outlive it.
+constexpr size_t kTextPieces = 12;
+struct Text {
+  const char* pieces[kTextPieces];
+  size_t count;
+};
+
 struct Parsed {
   Outcome outcome = Outcome::kRun;
-  std::string game_directory;
-  std::string text;  // what to print, line end included; empty for kRun
+  const char* game_directory = "";  // one of argv's; empty: the current directory
+  Text text{};                      // what to print, line end included; empty for kRun
 };
 
 // What the help says in each platform's own words; every text is one line's part, without
@@ -45,10 +54,10 @@ Parsed Parse(int argc, const char* const* argv, const HelpTexts& help_texts);
 
 // The line for standard error when `directory` cannot be entered for `reason` (the
 // system's own wording, e.g. "No such file or directory").
-std::string EnterFailure(const std::string& directory, const char* reason);
+Text EnterFailure(const char* directory, const char* reason);
 
 // The line for standard error when the help or version could not be written.
-std::string WriteFailure(const char* reason);
+Text WriteFailure(const char* reason);
 
 // "bmedit 1.0.0": the program's name and version.
 const char* VersionLine();

@@ -78,6 +78,12 @@ bool WriteText(DWORD standard_handle, const std::string& text) {
          written == text.size();
 }
 
+std::string Joined(const CommandLine::Text& text) {
+  std::string joined;
+  for (size_t piece = 0; piece < text.count; ++piece) joined += text.pieces[piece];
+  return joined;
+}
+
 [[noreturn]] void Refuse(const char* reason) {
   WriteText(STD_ERROR_HANDLE, std::string("bmedit: ") + reason + "\n");
   ClosePrompt::Hold();
@@ -86,7 +92,7 @@ bool WriteText(DWORD standard_handle, const std::string& text) {
 
 int Show(const std::string& text) {
   if (!WriteText(STD_OUTPUT_HANDLE, text)) {
-    WriteText(STD_ERROR_HANDLE, CommandLine::WriteFailure(Reason(GetLastError()).c_str()));
+    WriteText(STD_ERROR_HANDLE, Joined(CommandLine::WriteFailure(Reason(GetLastError()).c_str())));
     return kRefused;
   }
   return CommandLine::kStatusShown;
@@ -106,17 +112,18 @@ int AnswerCommandLine(int argc, wchar_t** wide_argv) {
   switch (parsed.outcome) {
     case CommandLine::Outcome::kShowHelp:
     case CommandLine::Outcome::kShowVersion:
-      return Show(parsed.text);
+      return Show(Joined(parsed.text));
     case CommandLine::Outcome::kUsageError:
-      WriteText(STD_ERROR_HANDLE, parsed.text);
+      WriteText(STD_ERROR_HANDLE, Joined(parsed.text));
       return CommandLine::kStatusUsage;
     case CommandLine::Outcome::kRun:
       break;
   }
-  if (!parsed.game_directory.empty() &&
+  if (*parsed.game_directory != '\0' &&
       !SetCurrentDirectoryW(Wide(parsed.game_directory).c_str())) {
     const std::string reason = Reason(GetLastError());
-    WriteText(STD_ERROR_HANDLE, CommandLine::EnterFailure(parsed.game_directory, reason.c_str()));
+    WriteText(STD_ERROR_HANDLE,
+              Joined(CommandLine::EnterFailure(parsed.game_directory, reason.c_str())));
     return CommandLine::kStatusUsage;
   }
   return -1;

@@ -10,6 +10,12 @@ namespace {
 
 using CommandLine::Outcome;
 
+std::string Joined(const CommandLine::Text& text) {
+  std::string joined;
+  for (size_t piece = 0; piece < text.count; ++piece) joined += text.pieces[piece];
+  return joined;
+}
+
 // Texts of the test's own, to be found where the help puts a platform's words.
 constexpr CommandLine::HelpTexts kTexts = {
     .break_key = "BREAK-KEY",
@@ -75,11 +81,12 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
     SCOPED_TRACE("bmedit" + shown);
     const CommandLine::Parsed parsed = ParseArguments(c.arguments);
     EXPECT_EQ(parsed.outcome, c.outcome);
-    EXPECT_EQ(parsed.game_directory, c.game_directory);
+    EXPECT_STREQ(parsed.game_directory, c.game_directory);
+    const std::string text = Joined(parsed.text);
     if (c.outcome == Outcome::kShowHelp) {
-      EXPECT_EQ(parsed.text.substr(0, parsed.text.find('\n')), c.text);
+      EXPECT_EQ(text.substr(0, text.find('\n')), c.text);
     } else {
-      EXPECT_EQ(parsed.text, c.text);
+      EXPECT_EQ(text, c.text);
     }
   }
 }
@@ -87,7 +94,7 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
 // The help names everything a user needs to start, in whole lines; each platform's words
 // land in their places (its two programs check the fit of their own in 80 columns).
 TEST(CommandLine, TheHelpNamesTheArgumentAndTheKeysAndTakesThePlatformsWords) {
-  const std::string help = ParseArguments({"--help"}).text;
+  const std::string help = Joined(ParseArguments({"--help"}).text);
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
   for (const char* needed : {"GAME_DIR", "userdata/users.dat", "Esc", "Ctrl-C", "Tab", "Ins",
@@ -107,13 +114,13 @@ TEST(CommandLine, TheHelpNamesTheArgumentAndTheKeysAndTakesThePlatformsWords) {
 TEST(CommandLine, ALongBreakKeyIsKeptApartFromItsMeaning) {
   CommandLine::HelpTexts texts = kTexts;
   texts.break_key = "Ctrl-Alt-Shift-Scroll-Lock";
-  const std::string help = ParseArguments({"--help"}, texts).text;
+  const std::string help = Joined(ParseArguments({"--help"}, texts).text);
   EXPECT_NE(help.find("\n  Ctrl-Alt-Shift-Scroll-Lock stop at once"), std::string::npos) << help;
 }
 
 TEST(CommandLine, TheVersionIsTheProjects) {
   EXPECT_STREQ(CommandLine::VersionLine(), "bmedit " BMEDIT_VERSION);
-  EXPECT_EQ(CommandLine::EnterFailure("/x/y", "No such file or directory"),
+  EXPECT_EQ(Joined(CommandLine::EnterFailure("/x/y", "No such file or directory")),
             "bmedit: /x/y: No such file or directory\n");
 }
 

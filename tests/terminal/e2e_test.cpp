@@ -588,8 +588,10 @@ TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoK
   const size_t typed_from = shown.size();
   ASSERT_TRUE(ReadUntil(master, "7", shown, typed_from)) << "the digit did not show";
   WriteToProgram(master, "\x1b");
-  ReadUntil(master, "\x1b[?1049l", shown);
-  ReadUntil(master, kSaved, shown);
+  // After the digit: the questions hold the leaving sequence too, the last frame the text.
+  const std::string left = "\x1b[?1049l";
+  ReadUntil(master, left, shown, typed_from);
+  ReadUntil(master, kSaved, shown, shown.find(left, typed_from));
   close(master);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -626,7 +628,10 @@ TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   WriteToProgram(master, "\x1b[55u");  // 7, as a terminal that reports every key sends it
   ASSERT_TRUE(ReadUntil(master, "7", shown, typed_from)) << "the digit did not show";
   WriteToProgram(master, "\x1b[27u");
-  ASSERT_TRUE(ReadUntil(master, kSaved, shown)) << "Esc did not end the program";
+  // The closing text is on the last frame too: what counts is the one after the restore.
+  const std::string left = "\x1b[?1049l";
+  ASSERT_TRUE(ReadUntil(master, left, shown, typed_from)) << "Esc did not end the program";
+  ASSERT_TRUE(ReadUntil(master, kSaved, shown, shown.find(left, typed_from))) << "no closing text";
   close(master);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -5,8 +5,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "editor/editor.h"
 #include "platform/command_line/command_line.h"
 #include "platform/pc/pc_model.h"
@@ -39,6 +37,17 @@ constexpr CommandLine::HelpTexts kHelpTexts = {
   exit(kRefused);
 }
 
+// Whether `name` holds `part` (lower case), whatever the case of its letters. Compared by
+// hand: strcasestr goes through the locale's case tables, which are pages of their own.
+bool ContainsIgnoringCase(const char* name, const char* part) {
+  for (; *name != '\0'; ++name) {
+    size_t matched = 0;
+    while (part[matched] != '\0' && (name[matched] | 0x20) == part[matched]) ++matched;
+    if (part[matched] == '\0') return true;
+  }
+  return false;
+}
+
 // The locale's character set, from its name as POSIX picks it (LC_ALL, then LC_CTYPE, then
 // LANG): UTF-8 when the name says so ("C.UTF-8", "en_US.utf8", "UTF-8"). Read from the name
 // rather than by setlocale, which would load the locale's tables: a sixth of the program's
@@ -48,7 +57,7 @@ bool LocaleIsUtf8() {
   if (name == nullptr || *name == '\0') name = getenv("LC_CTYPE");
   if (name == nullptr || *name == '\0') name = getenv("LANG");
   if (name == nullptr) return false;
-  return strcasestr(name, "utf-8") != nullptr || strcasestr(name, "utf8") != nullptr;
+  return ContainsIgnoringCase(name, "utf-8") || ContainsIgnoringCase(name, "utf8");
 }
 
 // ESCDELAY, in milliseconds as curses programs take it; the default when unset or not a
@@ -64,11 +73,13 @@ uint32_t EscapeDelayMs() {
   return static_cast<uint32_t>(value);
 }
 
-void WriteText(FILE* stream, const std::string& text) { fputs(text.c_str(), stream); }
+void WriteText(FILE* stream, const CommandLine::Text& text) {
+  for (size_t piece = 0; piece < text.count; ++piece) fputs(text.pieces[piece], stream);
+}
 
 // The help or the version on standard output; a failed write (a full disk, a closed pipe)
 // is reported, not taken for success.
-int Show(const std::string& text) {
+int Show(const CommandLine::Text& text) {
   WriteText(stdout, text);
   if (fflush(stdout) != 0 || ferror(stdout)) {
     WriteText(stderr, CommandLine::WriteFailure(strerror(errno)));
@@ -91,7 +102,7 @@ int AnswerCommandLine(int argc, char** argv) {
     case CommandLine::Outcome::kRun:
       break;
   }
-  if (!parsed.game_directory.empty() && chdir(parsed.game_directory.c_str()) != 0) {
+  if (*parsed.game_directory != '\0' && chdir(parsed.game_directory) != 0) {
     WriteText(stderr, CommandLine::EnterFailure(parsed.game_directory, strerror(errno)));
     return CommandLine::kStatusUsage;
   }

@@ -45,17 +45,22 @@ Questions JoinQuestions() {
 
 }  // namespace
 
-void Ask(Result& result) {
+void Send(Result& result) {
   result = Result{};
-  const int64_t start_us = NowUs();
+  result.asked_at_us = NowUs();
   const Questions questions = JoinQuestions();
-  if (!TerminalControl::WriteAll(questions.bytes, kQuestionsLength)) return;
+  result.asked = TerminalControl::WriteAll(questions.bytes, kQuestionsLength);
+}
+
+void Await(Result& result) {
+  if (!result.asked) return;
+  const int64_t start_us = result.asked_at_us;
   const int input = TerminalControl::InputFd();
   while (!result.replies.primary_seen && !TerminalSignals::BreakRequested() &&
          result.typed_length < kTypedCapacity) {
+    // Once the time is up, only what has come already is read.
     const int64_t left_us = int64_t{kLongestWaitMs} * 1000 - (NowUs() - start_us);
-    if (left_us <= 0) break;
-    const int64_t left_ms = (left_us + 999) / 1000;
+    const int64_t left_ms = left_us > 0 ? (left_us + 999) / 1000 : 0;
     pollfd readable{input, POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(left_ms));
     if (ready < 0 && errno == EINTR) continue;
@@ -68,6 +73,11 @@ void Ask(Result& result) {
     TerminalReplies::Extract(result.typed, result.typed_length, result.replies);
   }
   result.waited_ms = static_cast<uint32_t>((NowUs() - start_us) / 1000);
+}
+
+void Ask(Result& result) {
+  Send(result);
+  Await(result);
 }
 
 }  // namespace StartUpQuery

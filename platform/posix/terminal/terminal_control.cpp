@@ -220,11 +220,15 @@ void SetAlternateScreen(TerminalReplies::AlternateScreen alternate) {
 
 bool EnterProgramMode() {
   if (!EnterRawInput()) return false;
+  EnterProgramScreen();
+  return true;
+}
+
+void EnterProgramScreen() {
   const Sequence& enter =
       g_terminal.enter[g_terminal.alternate][g_terminal.kitty_keys != 0 ? 1 : 0];
   g_terminal.screen_entered = 1;  // from here on a restore leaves the program's screen
   WriteBytes(reinterpret_cast<const uint8_t*>(enter.bytes), enter.length);
-  return true;
 }
 
 void NoteCursorShapeChanged() { g_terminal.shape_changed = 1; }

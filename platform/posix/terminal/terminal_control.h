@@ -36,9 +36,11 @@ void SetAlternateScreen(TerminalReplies::AlternateScreen alternate);
 // "disambiguate escape codes" (CSI > 1 u), and every restore pops it (CSI < u) first. Only
 // before the program's screen is first entered.
 void UseKittyKeys();
-// Raw input as EnterRawInput, the program's screen (the alternate screen unless the terminal
-// ignores it), autowrap off, the kitty keys when used. False when the settings are refused.
+// Raw input as EnterRawInput, then EnterProgramScreen. False when the settings are refused.
 bool EnterProgramMode();
+// The program's screen (the alternate screen unless the terminal ignores it), autowrap off,
+// the kitty keys when used. Pre: raw input.
+void EnterProgramScreen();
 // The program has changed the cursor's shape: leaving resets it to the terminal's default.
 void NoteCursorShapeChanged();
 // Settings as found; once the program's screen was entered, also the kitty flags popped, the

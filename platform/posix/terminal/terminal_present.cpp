@@ -38,6 +38,7 @@ void WaitForKeys(int32_t timeout_ms) {
     if (PcModel::KeyWaiting()) return;
     TerminalSession::Present();  // the cursor placed since the last present
   }
+  TerminalSession::CompleteStart();  // the start-up answers are not keys
   KeyInput::Pump(timeout_ms);
   TakeArrived();
 }

@@ -17,6 +17,8 @@ constexpr uint16_t kDefaultColumns = 80;
 
 OutputBuffer g_frame;
 StartUpQuery::Result g_start_up;
+TerminalControl::Capabilities g_capabilities{};
+bool g_exchanging = false;  // the start-up questions went out, the answers are not yet read
 bool g_active = false;
 bool g_bell_pending = false;
 bool g_handling_signals = false;  // HandleSignals presents; its presents must not recurse
@@ -44,9 +46,20 @@ void ReenterAndRepaint() {
 }  // namespace
 
 bool Start(const TerminalControl::Capabilities& capabilities) {
-  // The exchange comes before the program's screen, whose way of leaving depends on it.
+  // The exchange comes before the program's screen, whose way of leaving depends on it. The
+  // terminal answers while the program starts (reads its save file, draws its first screen):
+  // the answers are read at the first frame.
   if (!TerminalControl::EnterRawInput()) return false;
-  StartUpQuery::Ask(g_start_up);
+  g_capabilities = capabilities;
+  StartUpQuery::Send(g_start_up);
+  g_exchanging = true;
+  return true;
+}
+
+void CompleteStart() {
+  if (!g_exchanging) return;
+  g_exchanging = false;
+  StartUpQuery::Await(g_start_up);
   const TerminalReplies::Replies& replies = g_start_up.replies;
   TerminalControl::SetAlternateScreen(TerminalReplies::AlternateScreenOf(replies));
   // With the kitty keyboard protocol Esc is a sequence of its own and needs no wait.
@@ -56,16 +69,16 @@ bool Start(const TerminalControl::Capabilities& capabilities) {
   }
   KeyStream::AwaitReplies(replies);
   KeyInput::Take(g_start_up.typed, g_start_up.typed_length);
-  if (!TerminalControl::EnterProgramMode()) return false;
+  TerminalControl::EnterProgramScreen();  // the input is raw since Start
   g_active = true;
-  ScreenWriter::Start(capabilities.utf8, capabilities.cursor_style, kDefaultRows, kDefaultColumns,
-                      PcModel::Border());
+  ScreenWriter::Start(g_capabilities.utf8, g_capabilities.cursor_style, kDefaultRows,
+                      kDefaultColumns, PcModel::Border());
   ScreenWriter::SetBackgroundErase(!TerminalReplies::IsGnuScreen(replies));
-  UpdateSize();  // the first frame goes out at the first wait
-  return true;
+  UpdateSize();
 }
 
 void Present() {
+  CompleteStart();  // the first frame
   if (!g_active) return;
   // Signals that arrived while the program was drawing are answered frame by frame too.
   if (!g_handling_signals) HandleSignals();
@@ -104,9 +117,10 @@ void HandleSignals() {
 }
 
 void End() {
-  if (!g_active) return;
+  const bool raw = g_active || g_exchanging;
   g_active = false;
-  TerminalControl::Restore();
+  g_exchanging = false;
+  if (raw) TerminalControl::Restore();  // before the screen is up: the settings, unread input
 }
 
 }  // namespace TerminalSession

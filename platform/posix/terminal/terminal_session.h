@@ -9,13 +9,18 @@
 
 namespace TerminalSession {
 
-// Asks the terminal what it can do (in a bounded wait), enters the program mode and paints
-// the display. Pre: TerminalControl::Save and
-// TerminalSignals::Install have run. False when the terminal refuses raw mode.
+// Enters raw input and asks the terminal what it can do; the program starts meanwhile. Pre:
+// TerminalControl::Save and TerminalSignals::Install have run. False when the terminal
+// refuses raw mode.
 bool Start(const TerminalControl::Capabilities& capabilities);
-// Makes the terminal show the visible display memory and the cursor: one write, only the
-// differences (and a bell rung since the last); nothing when nothing changed. Called when
-// the program is about to wait, so that everything drawn since the last wait is one frame.
+// Reads the terminal's answers (in a wait bounded from Start) and enters the program's
+// screen; nothing after the first call. Before anything reads the terminal's input or
+// writes to it: the first Present calls it.
+void CompleteStart();
+// Makes the terminal show the visible display memory and the cursor (CompleteStart first):
+// one write, only the differences (and a bell rung since the last); nothing when nothing
+// changed. Called when the program is about to wait, so that everything drawn since the last
+// wait is one frame.
 void Present();
 // Rings the terminal's bell with the next frame, after its drawing.
 void Bell();
