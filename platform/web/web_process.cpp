@@ -1,5 +1,4 @@
-// The program's end, its standard output, the screen images and the (absent) mouse driver
-// in the page.
+// The program's end, its standard output and the screen images in the page.
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
 #include "platform/web/web_host.h"
@@ -41,13 +40,5 @@ void EndProgram(uint8_t status) {
   // The page never resumes the program after its end.
   __builtin_trap();
 }
-
-// No mouse driver: the reset answers none, and show and hide do nothing.
-uint16_t MouseDriverReset(uint16_t& button_count) {
-  button_count = 0;
-  return 0;
-}
-void MouseDriverShow() {}
-void MouseDriverHide() {}
 
 }  // namespace Platform

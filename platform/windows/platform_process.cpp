@@ -1,5 +1,4 @@
-// The program's end, its standard output, the heap, the speaker, the delay and the (absent)
-// mouse driver on Windows.
+// The program's end, its standard output, the heap, the speaker and the delay on Windows.
 #include <stdlib.h>
 
 #include "platform/pc/pc_model.h"
@@ -97,13 +96,5 @@ void WaitMs(uint16_t milliseconds) {
   const ULONGLONG now_ms = GetTickCount64();
   if (now_ms < end_ms) ConsoleInput::WaitForBreak(static_cast<uint32_t>(end_ms - now_ms));
 }
-
-// No mouse driver: the reset answers none, and show and hide do nothing.
-uint16_t MouseDriverReset(uint16_t& button_count) {
-  button_count = 0;
-  return 0;
-}
-void MouseDriverShow() {}
-void MouseDriverHide() {}
 
 }  // namespace Platform

@@ -1,4 +1,4 @@
-// The program's end, its standard output, the heap and the (absent) mouse driver.
+// The program's end, its standard output and the heap.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -64,13 +64,5 @@ void EndProgram(uint8_t status) {
   TerminalControl::WriteAll(g_closing_text.bytes, g_closing_text.length);
   _exit(status);
 }
-
-// No mouse driver: the reset answers none, and show and hide do nothing.
-uint16_t MouseDriverReset(uint16_t& button_count) {
-  button_count = 0;
-  return 0;
-}
-void MouseDriverShow() {}
-void MouseDriverHide() {}
 
 }  // namespace Platform
