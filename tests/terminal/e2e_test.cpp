@@ -505,20 +505,25 @@ TEST(TerminalEndToEnd, ItRefusesStandardInputThatIsNotATerminal) {
   ExpectUntouched(game);
 }
 
+// Starts the program in `game` on a pseudo-terminal of 80x25 with TERM `term` and a UTF-8
+// locale; `master` is the terminal's side. Returns the child's pid, -1 when forkpty failed.
+pid_t StartInPseudoTerminal(const Game& game, const char* term, int& master) {
+  winsize size{25, 80, 0, 0};
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child != 0) return child;
+  if (chdir(game.Path().c_str()) != 0) _exit(120);
+  setenv("TERM", term, 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
+  _exit(121);
+}
+
 // The terminal goes away under the program: its input ends and reading fails.
 TEST(TerminalEndToEnd, TheEndOfTheTerminalTakesTheBreakPath) {
   Game game;
   int master = -1;
-  winsize size{25, 80, 0, 0};
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (chdir(game.Path().c_str()) != 0) _exit(120);
-    setenv("TERM", "xterm", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  const pid_t child = StartInPseudoTerminal(game, "xterm", master);
+  ASSERT_GT(child, 0);
   std::string shown;
   char block[4096];
   while (shown.find("Higher Limit") == std::string::npos) {
@@ -561,16 +566,8 @@ void WriteToProgram(int master, const std::string& bytes) {
 TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoKeys) {
   Game game;
   int master = -1;
-  winsize size{25, 80, 0, 0};
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (chdir(game.Path().c_str()) != 0) _exit(120);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  const pid_t child = StartInPseudoTerminal(game, "xterm-256color", master);
+  ASSERT_GT(child, 0);
   std::string shown;
   ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
   const auto asked = std::chrono::steady_clock::now();
@@ -608,16 +605,8 @@ TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoK
 TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   Game game;
   int master = -1;
-  winsize size{25, 80, 0, 0};
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (chdir(game.Path().c_str()) != 0) _exit(120);
-    setenv("TERM", "xterm-kitty", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  const pid_t child = StartInPseudoTerminal(game, "xterm-kitty", master);
+  ASSERT_GT(child, 0);
   std::string shown;
   ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
   WriteToProgram(master, "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1b[>1;4000;29c\x1b[?62;22c");
