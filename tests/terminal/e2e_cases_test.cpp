@@ -56,31 +56,6 @@ bool TerminalBytes(const CaseTable::Key& key, std::string& bytes) {
   return true;
 }
 
-// Whether the check holds on the pane. `ended`: the program has ended normally and the pane
-// shows the console it printed.
-testing::AssertionResult Holds(const Check& check, const CaseChecks::ScreenSeen& seen,
-                               E2e::ProgramRun& run, bool ended) {
-  if (check.kind == CheckKind::kBeeps) {
-    const int bells = run.tmux().Bells();
-    if (bells == check.count) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << bells << " bells, expected " << check.count;
-  }
-  if (check.kind == CheckKind::kCursor && ended) {
-    // The console's cursor stands at the start of the row below the last printed one.
-    CaseTable::Check below = check;
-    below.first = check.first + 1;
-    below.second = 0;
-    return CaseChecks::ScreenCheckHolds(below, seen);
-  }
-  return CaseChecks::ScreenCheckHolds(check, seen);
-}
-
-// Attributes and the cursor's shape are not visible on a terminal.
-bool Visible(const Check& check) {
-  return check.kind == CheckKind::kRow || check.kind == CheckKind::kText ||
-         check.kind == CheckKind::kCursor || check.kind == CheckKind::kBeeps;
-}
-
 std::vector<Case> LoadCases() {
   const CaseTable::LoadResult loaded = CaseTable::LoadCaseFile(kCaseFile);
   if (!loaded.error.empty()) {
@@ -158,41 +133,24 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
       for (const Check& check : checkpoint.checks) {
         // After an abnormal end the display was never printed; standard output was.
         if (ended && exit_status != 0 && check.kind != CheckKind::kBeeps) continue;
-        if (Visible(check)) checks.push_back(&check);
+        if (PaneScreen::Observable(check)) checks.push_back(&check);
       }
       run.WaitUntil([&] {
         const CaseChecks::ScreenSeen seen = PaneScreen::Seen(run);
         for (const Check* check : checks) {
-          if (!Holds(*check, seen, run, ended)) return false;
+          if (!PaneScreen::Holds(*check, seen, run, ended)) return false;
         }
         return true;
       });
       const CaseChecks::ScreenSeen seen = PaneScreen::Seen(run);
       for (const Check* check : checks) {
         SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
-        EXPECT_TRUE(Holds(*check, seen, run, ended));
+        EXPECT_TRUE(PaneScreen::Holds(*check, seen, run, ended));
       }
       if (!ended) continue;
       EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
       EXPECT_FALSE(run.tmux().State().alternate_screen);
-      for (const Check& check : checkpoint.checks) {
-        SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check.line));
-        if (check.kind == CheckKind::kExit) {
-          EXPECT_EQ(exit_status, check.count) << "exit status";
-        } else if (check.kind == CheckKind::kBytes) {
-          CaseChecks::ExpectProfileBytes(game_case, check, directory);
-        } else if (check.kind == CheckKind::kStamp) {
-          EXPECT_EQ(CaseTable::CheckStampKept(directory), "");
-        } else if (check.kind == CheckKind::kStdout && exit_status != 0) {
-          // Printed on the console once the terminal is restored, one line per line end.
-          std::string text = check.text;
-          int row = 0;
-          for (size_t end; (end = text.find("\r\n")) != std::string::npos; ++row) {
-            EXPECT_EQ(run.Row(row), text.substr(0, end)) << "standard output, row " << row;
-            text.erase(0, end + 2);
-          }
-        }
-      }
+      PaneScreen::ExpectAfterTheEnd(game_case, checkpoint, directory, exit_status, run);
     }
   }
   TestSupport::RemoveDirectoryTree(directory);

@@ -44,4 +44,48 @@ CaseChecks::ScreenSeen Seen(E2e::ProgramRun& run) {
   return seen;
 }
 
+bool Observable(const CaseTable::Check& check) {
+  using CaseTable::CheckKind;
+  return check.kind == CheckKind::kRow || check.kind == CheckKind::kText ||
+         check.kind == CheckKind::kCursor || check.kind == CheckKind::kBeeps;
+}
+
+testing::AssertionResult Holds(const CaseTable::Check& check, const CaseChecks::ScreenSeen& seen,
+                               E2e::ProgramRun& run, bool ended) {
+  if (check.kind == CaseTable::CheckKind::kBeeps) {
+    const int bells = run.tmux().Bells();
+    if (bells == check.count) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << bells << " bells, expected " << check.count;
+  }
+  if (check.kind == CaseTable::CheckKind::kCursor && ended) {
+    CaseTable::Check below = check;
+    below.first = check.first + 1;
+    below.second = 0;
+    return CaseChecks::ScreenCheckHolds(below, seen);
+  }
+  return CaseChecks::ScreenCheckHolds(check, seen);
+}
+
+void ExpectAfterTheEnd(const CaseTable::Case& game_case, const CaseTable::Checkpoint& checkpoint,
+                       const std::string& directory, int exit_status, E2e::ProgramRun& run) {
+  using CaseTable::CheckKind;
+  for (const CaseTable::Check& check : checkpoint.checks) {
+    SCOPED_TRACE(testing::Message() << "case file line " << check.line);
+    if (check.kind == CheckKind::kExit) {
+      EXPECT_EQ(exit_status, check.count) << "exit status";
+    } else if (check.kind == CheckKind::kBytes) {
+      CaseChecks::ExpectProfileBytes(game_case, check, directory);
+    } else if (check.kind == CheckKind::kStamp) {
+      EXPECT_EQ(CaseTable::CheckStampKept(directory), "");
+    } else if (check.kind == CheckKind::kStdout && exit_status != 0) {
+      std::string text = check.text;
+      int row = 0;
+      for (size_t end; (end = text.find("\r\n")) != std::string::npos; ++row) {
+        EXPECT_EQ(run.Row(row), text.substr(0, end)) << "standard output, row " << row;
+        text.erase(0, end + 2);
+      }
+    }
+  }
+}
+
 }  // namespace PaneScreen

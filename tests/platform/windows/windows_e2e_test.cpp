@@ -56,33 +56,11 @@ std::string Visible(const uint8_t* screen, int row) {
   return text;
 }
 
-testing::AssertionResult Holds(const Check& check, const CaseChecks::ScreenSeen& seen,
-                               E2e::ProgramRun& run, bool ended) {
-  if (check.kind == CheckKind::kBeeps) {
-    const int bells = run.tmux().Bells();
-    if (bells == check.count) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << bells << " bells, expected " << check.count;
-  }
-  if (check.kind == CheckKind::kCursor && ended) {
-    // The console's cursor stands at the start of the row below the last printed one.
-    Check below = check;
-    below.first = check.first + 1;
-    below.second = 0;
-    return CaseChecks::ScreenCheckHolds(below, seen);
-  }
-  return CaseChecks::ScreenCheckHolds(check, seen);
-}
-
 // The pane's rows, for messages.
 std::string PaneText(E2e::ProgramRun& run) {
   std::string text;
   for (const std::string& row : run.tmux().Rows()) text += "|" + row + "\n";
   return text;
-}
-
-bool Observable(const Check& check) {
-  return check.kind == CheckKind::kRow || check.kind == CheckKind::kText ||
-         check.kind == CheckKind::kCursor || check.kind == CheckKind::kBeeps;
 }
 
 std::vector<Case> LoadCases() {
@@ -184,7 +162,7 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
       for (const Check& check : checkpoint.checks) {
         // After an abnormal end the display was never printed; standard output was.
         if (ended && exit_status != 0 && check.kind != CheckKind::kBeeps) continue;
-        if (Observable(check)) checks.push_back(&check);
+        if (PaneScreen::Observable(check)) checks.push_back(&check);
       }
       // The pane settles (a beep may still be sounding) until every check holds and it shows
       // what the simulated PC shows at the same moment.
@@ -193,38 +171,21 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
       program.WaitUntil([&] {
         const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
         for (const Check* check : checks) {
-          if (!Holds(*check, seen, program, ended)) return false;
+          if (!PaneScreen::Holds(*check, seen, program, ended)) return false;
         }
         return !compared || AsOnTheSimulatedPc(simulated, seen, ended);
       });
       const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
       for (const Check* check : checks) {
         SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
-        EXPECT_TRUE(Holds(*check, seen, program, ended));
+        EXPECT_TRUE(PaneScreen::Holds(*check, seen, program, ended));
       }
       if (compared) {
         EXPECT_TRUE(AsOnTheSimulatedPc(simulated, seen, ended));
       }
       if (!ended) continue;
       EXPECT_EQ(exit_status, int{simulated.exit_status}) << "as on the simulated PC";
-      for (const Check& check : checkpoint.checks) {
-        SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check.line));
-        if (check.kind == CheckKind::kExit) {
-          EXPECT_EQ(exit_status, check.count) << "exit status";
-        } else if (check.kind == CheckKind::kBytes) {
-          CaseChecks::ExpectProfileBytes(game_case, check, directory);
-        } else if (check.kind == CheckKind::kStamp) {
-          EXPECT_EQ(CaseTable::CheckStampKept(directory), "");
-        } else if (check.kind == CheckKind::kStdout && exit_status != 0) {
-          // Written on the user's console once it is back, one line per line end.
-          std::string text = check.text;
-          int row = 0;
-          for (size_t end; (end = text.find("\r\n")) != std::string::npos; ++row) {
-            EXPECT_EQ(program.Row(row), text.substr(0, end)) << "standard output, row " << row;
-            text.erase(0, end + 2);
-          }
-        }
-      }
+      PaneScreen::ExpectAfterTheEnd(game_case, checkpoint, directory, exit_status, program);
     }
   }
   TestSupport::RemoveDirectoryTree(directory);
