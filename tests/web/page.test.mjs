@@ -2,7 +2,8 @@
 // page. Dropping a file, the .zip that keeps the date, the break key and Ctrl-C, a write-back
 // that fails or hangs, a file too short and a folder without userdata, the keys as key words,
 // the cell size, no errors and no requests but the page's own, working offline once loaded;
-// and docs/web.png, the page in the middle of an edit.
+// and the page in the middle of an edit, the README's picture (docs/web.png) when
+// BMEDIT_SCREENSHOT names the file to write it to (tools/make-web-picture.sh).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -243,7 +244,7 @@ test('once loaded the page works offline, also for the next file', () =>
     }
   }));
 
-test('docs/web.png: the page in the middle of an edit', () =>
+test('the picture: the page in the middle of an edit', () =>
   WithPage(async (page) => {
     await ChooseFile(page, USUAL);
     await Press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Backspace', 'Backspace', '1');
