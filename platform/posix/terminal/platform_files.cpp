@@ -1,11 +1,14 @@
 // The DOS file and directory services, played by POSIX.
+#include "platform/command_line/open_record.h"
 #include "platform/platform.h"
 #include "platform/posix/dos_files.h"
 
 namespace Platform {
 
 uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
-  return PosixDos::FileOpenReadWrite(path, length, handle);
+  const uint16_t error = PosixDos::FileOpenReadWrite(path, length, handle);
+  OpenRecord::Note(path, length, error);
+  return error;
 }
 uint16_t FileSeek(FileHandle handle, int32_t offset, uint8_t method, int32_t& position) {
   return PosixDos::FileSeek(handle, offset, method, position);
