@@ -154,8 +154,8 @@ Parsed TooMany(int argc, char* const* argv, int directory_index, int index) {
   int last = directory_index;
   while (last + 1 < argc && argv[last + 1][0] != '-') ++last;
   constexpr size_t kFixedPieces = 6;
-  const size_t words = static_cast<size_t>(last - directory_index + 1);
-  if (kFixedPieces + 2 * words > kTextPieces) return parsed;
+  const int words = last - directory_index + 1;
+  if (kFixedPieces + 2 * static_cast<size_t>(words) > kTextPieces) return parsed;
   Text& text = parsed.text;
   text.count = 4;
   text.pieces[text.count++] = "; a name with blanks goes in quotes: \"";

@@ -118,6 +118,11 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
            "",
            "bmedit: one game directory at most, not also 'Games/Blast'; a name with blanks goes "
            "in quotes: \"/home/me/My Games/Blast Moor\"\n"},
+          // Too many words to show: the usual suggestion instead.
+          {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: one game directory at most, not also 'b'; try 'bmedit --help'\n"},
           {{""},
            Outcome::kUsageError,
            "",
