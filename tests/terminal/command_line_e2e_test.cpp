@@ -2,6 +2,7 @@
 // refusals before anything is opened, and the game directory given as the argument.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,7 +153,9 @@ TEST_F(CommandLineEndToEnd, ABadCommandLineIsOneLineOnStandardErrorAndStatusTwo)
   const Case cases[] = {
       {{"--foo"}, "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
       {{"-x", "."}, "bmedit: unknown option '-x'; try 'bmedit --help'\n"},
-      {{".", "."}, "bmedit: one game directory at most, not also '.'; try 'bmedit --help'\n"},
+      {{".", "."},
+       "bmedit: one game directory at most, not also '.'; a name with blanks goes in quotes: "
+       "\". .\"\n"},
       {{"/no/such/game"}, "bmedit: /no/such/game: No such file or directory\n"},
       {{"notes.txt"}, "bmedit: notes.txt: Not a directory\n"},
       {{"userdata/users.dat"}, "bmedit: userdata/users.dat: Not a directory\n"},
@@ -202,6 +205,43 @@ TEST_F(CommandLineEndToEnd, EscSavesIntoTheGameDirectoryGiven) {
   EXPECT_EQ(run.Row(1), "SaveGame successfully updated, enjoy!");
   EXPECT_EQ(game_.ReadProfile()[31], 18);
   EXPECT_EQ(elsewhere.ReadProfile(), SampleSave());
+}
+
+// Started where there is no save file, the program says below its own two lines, on standard
+// error, where it looked and how to name the game's directory; the shell's prompt follows.
+TEST_F(CommandLineEndToEnd, NoSaveFileSaysWhereItLookedOnStandardError) {
+  GameDir elsewhere;
+  char looked_in[PATH_MAX];
+  ASSERT_NE(realpath(elsewhere.Path().c_str(), looked_in), nullptr);
+  const std::string hint = "bmedit: looked for userdata/users.dat in " + std::string(looked_in) +
+                           "; start bmedit in the game's directory, or name it: bmedit GAME_DIR";
+  E2e::RunOptions options;
+  options.columns = 240;  // the line on one row
+  E2e::ProgramRun run(elsewhere.Path(), options);
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(run.Row(0), "Blastmoor v1.0 - SaveGame Editor");
+  EXPECT_EQ(run.Row(1), "\"userdata\\users.dat\" not found, aborting...");
+  EXPECT_EQ(run.Row(2), hint);
+  EXPECT_EQ(run.tmux().State().cursor_y, 3);
+  EXPECT_EQ(run.tmux().State().cursor_x, 0);
+
+  // On standard error alone, and not after a run that found its file.
+  const std::string error_file = scratch_.Path() + "/stderr.txt";
+  for (const bool found : {false, true}) {
+    SCOPED_TRACE(found ? "found" : "not found");
+    E2e::RunOptions redirected;
+    redirected.suffix = "2> '" + error_file + "'";
+    E2e::ProgramRun quiet(found ? game_.Path() : elsewhere.Path(), redirected);
+    if (found) {
+      ASSERT_TRUE(quiet.WaitForText(11, 46, "Higher Limit")) << quiet.Row(11);
+      quiet.tmux().SendKeys({"C-c"});
+    }
+    ASSERT_TRUE(quiet.WaitForEnd());
+    EXPECT_EQ(quiet.Row(2), "");
+    EXPECT_EQ(Slurp(error_file), found ? "" : hint + "\n");
+  }
+  ExpectSaveUntouched();
 }
 
 }  // namespace
