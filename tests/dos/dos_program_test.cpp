@@ -111,6 +111,19 @@ void CheckTheWayOut(const DosCase& dos_case, const ResultFile& result) {
   EXPECT_EQ(int{result.border}, normal_end ? 0 : int{dos_case.setup.border}) << "border colour";
 }
 
+// At DOSBox's default speed the BIOS clock counts the program's instructions (a tick, 55 ms,
+// is 165,000 of them), not the host's time, so these bounds hold however busy the host is:
+// they are the program's work. The closing slide once took 34.5 s there, cell by cell.
+void CheckTheDefaultSpeed(const ResultFile& result) {
+  constexpr int kTicksPerSecond = 18;  // 18.2
+  EXPECT_LE(int{result.first_read_ticks}, kTicksPerSecond / 2)
+      << "ticks from the start to the form (the delay calibration takes two)";
+  EXPECT_LE(int{result.slowest_key_ticks}, kTicksPerSecond / 4)
+      << "ticks from one key read to the next, at the slowest";
+  EXPECT_LE(result.run_ticks - result.last_key_ticks, kTicksPerSecond)
+      << "ticks from Esc to the end of the program, the closing slide included";
+}
+
 class DosProgramCase : public testing::TestWithParam<size_t> {};
 
 TEST_P(DosProgramCase, RunsAsTheCaseTableSays) {
@@ -126,6 +139,7 @@ TEST_P(DosProgramCase, RunsAsTheCaseTableSays) {
       << "DRIVER.COM left no result for this case. DOSBox said:\n"
       << session.log;
   CheckTheWayOut(dos_case, result);
+  if (dos_case.setup.default_speed) CheckTheDefaultSpeed(result);
 
   uint16_t snapshot = 0;
   for (const Checkpoint& checkpoint : game_case.checkpoints) {

@@ -35,6 +35,10 @@ namespace Driver {
 extern DriverProtocol::CaseFile g_case;
 extern DriverProtocol::ResultFile g_result;
 
+// The BIOS tick count (0040:006C) now, and when the program under test was started.
+uint16_t Ticks();
+extern uint16_t g_start_tick;
+
 // The display as it is now: mode, cursor and the 4000 bytes of page 0.
 void CaptureDisplay(DriverProtocol::Display& display);
 

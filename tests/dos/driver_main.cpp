@@ -14,6 +14,9 @@ namespace Driver {
 
 CaseFile g_case;
 ResultFile g_result;
+uint16_t g_start_tick = 0;
+
+uint16_t Ticks() { return RealMode::ReadFarWord(0x40, 0x6C); }
 
 namespace {
 
@@ -251,9 +254,9 @@ void CaptureDisplay(Display& display) {
 
   ExecParameters parameters{0, FarPointer{RealMode::Offset(g_empty_tail), segment},
                             FarPointer{0x5C, segment}, FarPointer{0x6C, segment}};
-  const uint16_t start_tick = RealMode::ReadFarWord(0x40, 0x6C);
+  g_start_tick = Ticks();
   g_result.exec_error = driver_exec(g_program, &parameters);
-  g_result.run_ticks = static_cast<uint16_t>(RealMode::ReadFarWord(0x40, 0x6C) - start_tick);
+  g_result.run_ticks = static_cast<uint16_t>(Ticks() - g_start_tick);
 
   SetVector(0x21, dos_before);
   SetVector(0x16, keyboard_before);

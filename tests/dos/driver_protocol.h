@@ -78,11 +78,17 @@ struct ResultFile {
   uint16_t keys_read;  // key words taken from the script by reads
   uint16_t snapshot_count;
   uint16_t stdout_length;  // bytes written to handle 1; at most kStdoutCapacity are kept
-  uint16_t run_ticks;      // BIOS clock ticks (55 ms) from the program's start to its end
+  // BIOS clock ticks (18.2 a second) from the program's start: to its end, to its first key
+  // read (the first screen is shown), and to its read of the script's last key; and the
+  // most ticks between two key reads (the slowest answer to a key).
+  uint16_t run_ticks;
+  uint16_t first_read_ticks;
+  uint16_t last_key_ticks;
+  uint16_t slowest_key_ticks;
   uint8_t stdout_bytes[kStdoutCapacity];
   Display final_display;
   Display snapshots[kMaxSnapshots];
 };
-static_assert(sizeof(ResultFile) == 20 + kStdoutCapacity + (1 + kMaxSnapshots) * sizeof(Display));
+static_assert(sizeof(ResultFile) == 26 + kStdoutCapacity + (1 + kMaxSnapshots) * sizeof(Display));
 
 }  // namespace DriverProtocol
