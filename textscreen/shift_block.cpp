@@ -36,7 +36,8 @@ int Offset(int x, int y) { return CellOffset(static_cast<uint8_t>(x), static_cas
 void MoveInImage(ScreenBuffer buffer, int to, int from, int count) {
   const int higher = to > from ? to : from;
   if (higher + count > kImageBytes) count = kImageBytes - higher;
-  if (count > 0) ByteBlock::Move(buffer->bytes + to, buffer->bytes + from, count);
+  if (count <= 0) return;
+  ByteBlock::Move(buffer->bytes + to, buffer->bytes + from, static_cast<size_t>(count));
 }
 
 // Every cell of `band` takes the contents of the cell `source_delta` bytes away, one block
