@@ -14,21 +14,20 @@ uint16_t g_next_key = 0;
 bool g_break_delivered = false;  // for the script entry at g_next_key
 uint16_t g_snapshots_due = 0;    // the next entry of g_case.snapshot_keys
 uint16_t g_reads = 0;            // key reads so far, the script's and those after it
-uint16_t g_last_read_tick = 0;
+uint32_t g_last_read_clocks = 0;
 
 // The moments of the run that the benchmark reads: the first read (the first screen is
 // up), the read of the script's last key, and the longest time from one read to the next.
 void TimeRead() {
-  const uint16_t now = Driver::Ticks();
-  const uint16_t since_start = static_cast<uint16_t>(now - Driver::g_start_tick);
+  const uint32_t now = Driver::Clocks();
+  const uint32_t since_start = now - Driver::g_start_clocks;
   if (g_reads == 0) {
-    Driver::g_result.first_read_ticks = since_start;
-  } else {
-    const uint16_t gap = static_cast<uint16_t>(now - g_last_read_tick);
-    if (gap > Driver::g_result.slowest_key_ticks) Driver::g_result.slowest_key_ticks = gap;
+    Driver::g_result.first_read_clocks = since_start;
+  } else if (now - g_last_read_clocks > Driver::g_result.slowest_key_clocks) {
+    Driver::g_result.slowest_key_clocks = now - g_last_read_clocks;
   }
-  if (g_next_key + 1 == Driver::g_case.key_count) Driver::g_result.last_key_ticks = since_start;
-  g_last_read_tick = now;
+  if (g_next_key + 1 == Driver::g_case.key_count) Driver::g_result.last_key_clocks = since_start;
+  g_last_read_clocks = now;
   ++g_reads;
 }
 
