@@ -15,8 +15,8 @@ struct Rectangle {
 // cell at (x + source_dx, y + source_dy), where that lies in the rectangle; the edge beyond
 // which it does not falls vacant.
 struct ShiftStep {
-  int8_t source_dx;
-  int8_t source_dy;
+  int source_dx;
+  int source_dy;
 };
 
 constexpr ShiftStep kShiftSteps[] = {

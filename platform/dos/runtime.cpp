@@ -13,8 +13,7 @@
 
 extern "C" {
 
-[[gnu::used, gnu::externally_visible]] void* memcpy(void* destination, const void* source,
-                                                    size_t count) {
+[[gnu::used]] void* memcpy(void* destination, const void* source, size_t count) {
   void* start = destination;
   asm volatile("cld\n\tshrl $1, %%ecx\n\trep movsw\n\tadcl %%ecx, %%ecx\n\trep movsb"
                : "+D"(destination), "+S"(source), "+c"(count)
@@ -23,8 +22,7 @@ extern "C" {
   return start;
 }
 
-[[gnu::used, gnu::externally_visible]] void* memmove(void* destination, const void* source,
-                                                     size_t count) {
+[[gnu::used]] void* memmove(void* destination, const void* source, size_t count) {
   if (destination <= source || static_cast<const uint8_t*>(source) + count <= destination) {
     return memcpy(destination, source, count);
   }
@@ -42,7 +40,7 @@ extern "C" {
   return start;
 }
 
-[[gnu::used, gnu::externally_visible]] void* memset(void* destination, int value, size_t count) {
+[[gnu::used]] void* memset(void* destination, int value, size_t count) {
   void* start = destination;
   asm volatile(
       "cld\n\tmovb %%al, %%ah\n\tshrl $1, %%ecx\n\trep stosw\n\tadcl %%ecx, %%ecx\n\t"
@@ -53,8 +51,7 @@ extern "C" {
   return start;
 }
 
-[[gnu::used, gnu::externally_visible]] int memcmp(const void* first, const void* second,
-                                                  size_t count) {
+[[gnu::used]] int memcmp(const void* first, const void* second, size_t count) {
   const uint8_t* a = static_cast<const uint8_t*>(first);
   const uint8_t* b = static_cast<const uint8_t*>(second);
   for (size_t i = 0; i < count; ++i) {
