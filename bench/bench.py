@@ -526,7 +526,7 @@ def print_dos_part(runs):
     if dos is None:
         print(f"BMEDIT.COM in DOSBox: {problems}")
         return
-    print(f"BMEDIT.COM in DOSBox, emulated time by the BIOS clock: {runs} runs at each speed, "
+    print(f"BMEDIT.COM in DOSBox, emulated time by the PC's timer: {runs} runs at each speed, "
           "means (the slowest key: the worst run)")
     print()
     speeds = [cycles for cycles in dos_timing.SPEEDS if cycles in dos]
