@@ -41,8 +41,9 @@ void MoveInImage(ScreenBuffer buffer, int to, int from, int count) {
 }
 
 // Every cell of `band` takes the contents of the cell `source_delta` bytes away, one block
-// move a row: rows below the sources first (sources above), so that each row is read before
-// it is overwritten. Rows that follow one another without a gap move as one block.
+// move a row, in an order that reads each row before it is overwritten: the top row first
+// when the sources lie below or to the right, the bottom row first otherwise. Rows that
+// follow one another without a gap move as one block.
 void MoveBand(ScreenBuffer buffer, const Rectangle& band, int source_delta) {
   if (band.left > band.right || band.top > band.bottom) return;
   int row_bytes = 2 * (band.right - band.left + 1);
