@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -68,14 +69,11 @@ Outcome RunWithoutTerminal(const std::string& directory, const std::vector<std::
   return outcome;
 }
 
-// Counting bytes with the settings in range: Mission 4 (stored 3), Nukes 3, Shield Level 2,
+// Counting bytes with the settings in range: Mission 4, Nukes 3, Shield Level 2,
 // Gun Power Up 5, Speed Up 4, Rapid Fire 1, Spread Shot 2, Mega Laser Parts 1.
 std::vector<uint8_t> SampleSave() {
-  std::vector<uint8_t> save = TestSupport::CountingBytes(96);
-  const std::pair<size_t, uint8_t> settings[] = {{29, 3}, {41, 3}, {43, 2}, {45, 5},
-                                                 {47, 4}, {49, 1}, {51, 2}, {65, 1}};
-  for (const auto& [offset, value] : settings) save[offset] = value;
-  return save;
+  const Editor::SettingValues settings{{4, 3, 2, 5, 4, 1, 2, 1}};
+  return RecordLayout::WithSettings(TestSupport::CountingBytes(96), settings);
 }
 
 // A game directory with a save of known bytes and stamp, and a scratch directory beside it
@@ -200,7 +198,8 @@ TEST_F(CommandLineEndToEnd, EscSavesIntoTheGameDirectoryGiven) {
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
   EXPECT_EQ(run.Row(1), "SaveGame successfully updated, enjoy!");
-  EXPECT_EQ(game_.ReadProfile()[31], 18);
+  EXPECT_EQ(game_.ReadProfile(),
+            RecordLayout::Saved(SampleSave(), RecordLayout::SettingsIn(SampleSave())));
   EXPECT_EQ(elsewhere.ReadProfile(), SampleSave());
 }
 

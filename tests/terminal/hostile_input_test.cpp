@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -20,20 +21,17 @@ using E2e::ProgramRun;
 
 constexpr const char* kSaved = "SaveGame successfully updated, enjoy!";
 
-// A save with Mission 4 (stored 3), every other byte its offset's low byte.
+// A profile file with Mission 4, every other byte its offset's low byte.
 std::vector<uint8_t> SampleSave() {
-  std::vector<uint8_t> bytes(96);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
-  bytes[29] = 3;
-  return bytes;
+  const std::vector<uint8_t> counting = TestSupport::CountingBytes(96);
+  Editor::SettingValues settings = RecordLayout::SettingsIn(counting);
+  settings.values[RecordLayout::kMission] = 4;
+  return RecordLayout::WithSettings(counting, settings);
 }
 
 // What a save without a change leaves: the forced bytes set, the settings as they were.
 std::vector<uint8_t> SavedUnchanged() {
-  std::vector<uint8_t> bytes = SampleSave();
-  bytes[31] = 18;
-  for (size_t offset = 53; offset <= 63; offset += 2) bytes[offset] = 0;
-  return bytes;
+  return RecordLayout::Saved(SampleSave(), RecordLayout::SettingsIn(SampleSave()));
 }
 
 class HostileInputTest : public testing::Test {
