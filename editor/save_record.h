@@ -1,4 +1,4 @@
-// The save file's record: which bytes hold the eight settings, and the bytes forced on save.
+// The profile file's record: which bytes hold the eight settings, and the bytes forced on save.
 #pragma once
 
 #include <stdint.h>
@@ -25,7 +25,7 @@ inline constexpr ForcedByte kForcedBytes[] = {
 };
 constexpr uint8_t kForcedCount = sizeof kForcedBytes / sizeof kForcedBytes[0];
 
-// One past the record's last byte: the smallest save file that holds the whole record.
+// One past the record's last byte: the smallest profile file that holds the whole record.
 constexpr int32_t RecordEnd() {
   int32_t end = 0;
   for (const SettingRow& setting : kSettings)

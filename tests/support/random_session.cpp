@@ -111,7 +111,7 @@ Outcome Run(const uint8_t* data, size_t size, const std::string& game_directory)
   const std::string path = ProfilePath(game_directory);
   mkdir((game_directory + "/" + TestSupport::kUserdataDirectory).c_str(), 0755);
   if (!WriteFile(path, before)) {
-    outcome.failure = "cannot write the save file";
+    outcome.failure = "cannot write the profile file";
     return outcome;
   }
   SimPc::PowerOn();
@@ -151,7 +151,7 @@ Outcome Run(const uint8_t* data, size_t size, const std::string& game_directory)
   std::vector<uint8_t> after;
   timespec stamp{};
   if (!ReadFile(path, after, stamp)) {
-    outcome.failure = "the save file is gone";
+    outcome.failure = "the profile file is gone";
     return outcome;
   }
   const std::string file_fault = CheckFile(before, after, outcome.saved);

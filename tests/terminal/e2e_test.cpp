@@ -143,7 +143,7 @@ TEST(TerminalEndToEnd, ADigitTypedAtTheEndOfAFieldIsOneByte) {
   ASSERT_TRUE(run.WaitForEnd());
 }
 
-// Another program shrinks, grows, replaces or removes the save file while the form is up:
+// Another program shrinks, grows, replaces or removes the profile file while the form is up:
 // the save writes nothing, says so, and leaves the stamp that program gave the file.
 TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
   constexpr FileTime kLater{1700000000, 5};
