@@ -333,10 +333,10 @@ TEST(TerminalEndToEnd, TheFormWorksInAnEightyByTwentyFourTerminal) {
   options.rows = 24;
   ProgramRun run(game.Path(), options);
   WaitForForm(run);
-  run.tmux().SendKeys({"Up"});  // to the last field
-  const std::string higher = std::to_string(kSettings[kLastSetting].upper);
-  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = " + higher));
-  run.tmux().SendKeys({"BSpace", higher, "Escape"});
+  run.tmux().SendKeys({"Up"});  // to the last field, whose upper limit is then typed
+  const std::string upper = std::to_string(kSettings[kLastSetting].upper);
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = " + upper));
+  run.tmux().SendKeys({"BSpace", upper, "Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
   ExpectTerminalRestored(run);
