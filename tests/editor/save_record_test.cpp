@@ -72,7 +72,8 @@ TEST_F(SaveRecordTest, StoreChangesExactlyTheRecordsBytesAndNothingElse) {
   Editor::StoreSettings(settings);
   EXPECT_EQ(DataFile::CloseDataFile(), 0);
   std::vector<uint8_t> expected = original_;
-  for (size_t i = 0; i < kSettingCount; ++i) {  // Mission's low byte less one
+  // Each setting's low byte less its bias (Mission's less one), then the forced bytes.
+  for (size_t i = 0; i < kSettingCount; ++i) {
     expected[static_cast<size_t>(kSettings[i].offset)] = static_cast<uint8_t>(0x80 + i);
   }
   for (const Editor::ForcedByte& forced : Editor::kForcedBytes) {
