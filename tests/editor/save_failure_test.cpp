@@ -12,7 +12,9 @@ namespace {
 
 // The smallest file that holds the record, every byte 4: the form opens on Mission 5, within
 // its limits, so that Esc saves.
-std::vector<uint8_t> SmallestSave() { return std::vector<uint8_t>(RecordLayout::kSmallestFile, 4); }
+std::vector<uint8_t> SmallestProfile() {
+  return std::vector<uint8_t>(RecordLayout::kSmallestFile, 4);
+}
 
 std::string ResultLine() {
   char row[81];
@@ -30,7 +32,7 @@ TEST(SaveFailureTest, AFailedCloseAfterSavingReplacesTheSuccessMessage) {
                         {3, "Changes were aborted..."}};
   for (const Case& c : cases) {
     TestSupport::GameDir game;
-    game.WriteProfile(SmallestSave());
+    game.WriteProfile(SmallestProfile());
     game.Enter();
     SimPc::PowerOn();
     SimPc::PushCharacter(c.key);
@@ -46,7 +48,7 @@ TEST(SaveFailureTest, AFailedCloseAfterSavingReplacesTheSuccessMessage) {
 // nothing is written, no stamp is put back, and the result line says it was not saved.
 TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNeitherWrittenNorStamped) {
   TestSupport::GameDir game;
-  game.WriteProfile(SmallestSave());
+  game.WriteProfile(SmallestProfile());
   game.Enter();
   SimPc::PowerOn();
   SimPc::PushCharacter('\b');
@@ -60,7 +62,7 @@ TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNeitherWrittenNorStamped) {
   EXPECT_EQ(ResultLine(), "\"userdata\\users.dat\" can't be written to disk...");
   EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
   EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceSetStamp], 0U);
-  EXPECT_EQ(game.ReadProfile(), SmallestSave());
+  EXPECT_EQ(game.ReadProfile(), SmallestProfile());
 }
 
 }  // namespace
