@@ -35,6 +35,7 @@
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/support/sim_case.h"
 #include "tests/terminal/pane_screen.h"
 
@@ -216,8 +217,10 @@ std::string MakeGame(const std::string& name = "") {
     EXPECT_EQ(TestSupport::MakeDirectoryAt(game), "");
   }
   EXPECT_EQ(TestSupport::MakeDirectoryAt(game + "/userdata"), "");
-  std::vector<uint8_t> bytes(96);
-  bytes[29] = 4;
+  const std::vector<uint8_t> zeros(96);
+  Editor::SettingValues settings = RecordLayout::SettingsIn(zeros);
+  settings.values[RecordLayout::kMission] = 5;
+  const std::vector<uint8_t> bytes = RecordLayout::WithSettings(zeros, settings);
   EXPECT_EQ(TestSupport::WriteWholeFile(game + "/userdata/users.dat", bytes), "");
   return scratch;
 }
@@ -266,7 +269,7 @@ TEST(WindowsConsole, TheStampComesBackToIts100Nanoseconds) {
   }
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(TestSupport::ReadWholeFile(profile, bytes));
-  EXPECT_EQ(bytes.at(29), 6);  // Mission 7, written
+  EXPECT_EQ(RecordLayout::SettingsIn(bytes).values[RecordLayout::kMission], 7);  // written
   EXPECT_EQ(TestSupport::ModificationTimeOf(profile), stamp);
   TestSupport::RemoveDirectoryTree(game);
 }
