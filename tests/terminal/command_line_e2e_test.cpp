@@ -240,7 +240,7 @@ TEST_F(CommandLineEndToEnd, NoSaveFileSaysWhereItLookedOnStandardError) {
     EXPECT_EQ(quiet.Row(2), "");
     EXPECT_EQ(Slurp(error_file), found ? "" : hint + "\n");
   }
-  ExpectSaveUntouched();
+  ExpectProfileUntouched();
 }
 
 }  // namespace
