@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's picture of the web page, docs/web.png (or the PNG given): the browser
+# Makes the web guide's picture of the page, docs/web.png (or the PNG given): the browser
 # tests of the page (ctest's web_page, in build/) run in headless Chromium, and the one that
 # leaves the page in the middle of an edit screenshots it into the file. The tests write no
 # picture unless asked like this. Needs what "tools/install-deps.sh picture" installs.

@@ -2,7 +2,7 @@
 // page. Dropping a file, the .zip that keeps the date, the break key and Ctrl-C, a write-back
 // that fails or hangs, a file too short and a folder without userdata, the keys as key words,
 // the cell size, no errors and no requests but the page's own, working offline once loaded;
-// and the page in the middle of an edit, the README's picture (docs/web.png) when
+// and the page in the middle of an edit, the web guide's picture (docs/web.png) when
 // BMEDIT_SCREENSHOT names the file to write it to (tools/make-web-picture.sh).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
