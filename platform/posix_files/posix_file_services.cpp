@@ -9,7 +9,8 @@ namespace Platform {
 
 uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
   const FileSeam::Fault fault = FileSeam::Take(FileSeam::kServiceOpen);
-  const uint16_t error = fault.hit ? fault.error : PosixDos::FileOpenReadWrite(path, length, handle);
+  const uint16_t error =
+      fault.hit ? fault.error : PosixDos::FileOpenReadWrite(path, length, handle);
   OpenRecord::Note(path, length, error);
   return error;
 }
