@@ -2,7 +2,8 @@
 # A system that is not Debian, as a cut-down PATH: CMake, a C++ compiler, make and binutils,
 # a shell's tools, and nothing else (no dpkg, no mingw-w64, no clang or wasm-ld, none of the
 # tests' tools). A default configure there builds the program and nothing of the simulated PC,
-# the program starts, and cpack makes a .tar.gz of the installed tree.
+# the program starts, and cpack makes a .tar.gz of the installed tree; and the README's run
+# command, in a copy of the tree, builds the program and starts it on the demo game.
 set -euo pipefail
 source_dir=$1
 version=$2
@@ -12,7 +13,8 @@ fail() { cat "$scratch/log" >&2; echo "$1" >&2; exit 1; }
 
 mkdir "$scratch/bin"
 for command in cmake ctest cpack make c++ cc as ld ar ranlib strip nm objcopy objdump readelf \
-               sh bash env uname sed grep cat rm mkdir cp mv ls dirname basename tr sort; do
+               sh bash env uname sed grep cat rm mkdir cp mv ls dirname basename tr sort \
+               mktemp id printf; do
   path=$(command -v "$command") || { echo "no $command here" >&2; exit 1; }
   ln -s "$(readlink -f "$path")" "$scratch/bin/$command"
 done
@@ -40,3 +42,16 @@ listing=$(tar -tzf "$archive")
 for file in bin/bmedit share/man/man1/bmedit.1 share/doc/bmedit/README.md; do
   grep -q "/$file\$" <<< "$listing" || { echo "$listing" >&2; echo "the archive has no $file" >&2; exit 1; }
 done
+
+# The run command, with a sudo that only notes that it was asked.
+printf '#!/bin/sh\necho "sudo $*" >> %s/asked\n' "$scratch" > "$scratch/bin/sudo"
+chmod +x "$scratch/bin/sudo"
+mkdir "$scratch/tree"
+git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+  (cd "$source_dir" && xargs -0 cp --parents -t "$scratch/tree")
+off_debian bash "$scratch/tree/tools/run-demo.sh" < /dev/null > "$scratch/log" 2>&1 &&
+  fail "the demo ran without a terminal"
+[ ! -e "$scratch/asked" ] || fail "the run command asked $(cat "$scratch/asked")"
+grep -q "Editing a copy of the demo game" "$scratch/log" || fail "the run command did not get to the demo"
+grep -q "^bmedit: standard input is not a terminal" "$scratch/log" ||
+  fail "the run command did not start the program"
