@@ -128,8 +128,9 @@ int SelectableFd(int fd) {
   return low >= 0 && low < FD_SETSIZE ? low : -1;
 }
 
-// WaitReady by select, which waits on a terminal where poll cannot. A descriptor that no set
-// can hold counts as ready: the read or write that follows waits in its stead.
+// WaitReady by select, which waits on a terminal where poll cannot. A terminal that no set
+// can hold counts as ready: the read or write that follows waits in its stead; a wake-up pipe
+// that none can hold is left out (a signal still ends the wait, with EINTR).
 int SelectReady(int fd, short events, int wake_fd, int timeout_ms) {
   const int fd_low = SelectableFd(fd);
   if (fd_low < 0) return kFdReady;
