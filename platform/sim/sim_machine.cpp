@@ -27,14 +27,13 @@ jmp_buf g_process_end;
 
 // No swap set aside where the system can be told so (FreeBSD no longer can).
 #if defined(MAP_NORESERVE)
-constexpr int kNoReserve = MAP_NORESERVE;
+constexpr int kSharedMemory = MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE;
 #else
-constexpr int kNoReserve = 0;
+constexpr int kSharedMemory = MAP_SHARED | MAP_ANONYMOUS;
 #endif
 
 void* SharedMapping(size_t bytes) {
-  void* memory =
-      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | kNoReserve, -1, 0);
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, kSharedMemory, -1, 0);
   if (memory == MAP_FAILED) {
     std::perror("simulated PC: mmap");
     std::abort();
