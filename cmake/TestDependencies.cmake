@@ -1,12 +1,14 @@
 # What the tests need, looked for only when they are built (BMEDIT_TESTS): a missing tool or
 # library stops the configure with the Debian package that provides it. The program itself
-# needs nothing beyond CMake and a C++ compiler.
+# needs nothing beyond CMake and a C++ compiler. The Debian package's checks need dpkg; where
+# it is missing (no Debian system) they are left out with a note.
 
 function(bmedit_test_needs_stop what package)
   message(FATAL_ERROR
     "The tests need ${what}. On Debian: apt-get install ${package} "
-    "(tools/install-deps.sh installs everything the tests use), "
-    "or configure with -DBMEDIT_TESTS=OFF to build only the program.")
+    "(tools/install-deps.sh installs everything the tests use); elsewhere from the system's "
+    "packages (Homebrew on macOS); or configure with -DBMEDIT_TESTS=OFF to build only the "
+    "program.")
 endfunction()
 
 # bmedit_test_needs_program(<variable> <program> <Debian package>)
@@ -39,12 +41,18 @@ if(BMEDIT_TERMINAL)
     bmedit_test_needs_stop("libvterm" libvterm-dev)
   endif()
   bmedit_test_needs_program(BMEDIT_TMUX tmux tmux)
+  # The program's link as clang's driver for macOS takes it.
+  bmedit_test_needs_program(BMEDIT_CLANGXX clang++ clang)
   bmedit_test_needs_program(BMEDIT_SCREEN screen screen)
   # The product's tests: the manual page and the Debian package.
   if(NOT BMEDIT_SANITIZE)
     bmedit_test_needs_program(BMEDIT_MANDOC mandoc mandoc)
-    bmedit_test_needs_program(BMEDIT_LINTIAN lintian lintian)
-    bmedit_test_needs_program(BMEDIT_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
+    if(BMEDIT_DPKG)
+      bmedit_test_needs_program(BMEDIT_LINTIAN lintian lintian)
+      bmedit_test_needs_program(BMEDIT_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
+    else()
+      message(STATUS "The Debian package's tests are left out: no dpkg")
+    endif()
   endif()
 endif()
 

@@ -1,6 +1,10 @@
 # Runs in cpack after the files are staged and before they are packed: what Debian asks of
 # a package's /usr/share beyond what cmake --install gives. The manual page is compressed,
 # and the package's changelog is added, both with gzip -9n (no name or time stamp inside).
+# Nothing for the other generators (a .tar.gz of the installed tree).
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 set(staged ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(doc ${staged}/share/doc/${CPACK_PACKAGE_NAME})
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds bmedit and runs every test: the release build (g++), the same suites built with clang++
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the freestanding check of the core, and
-# the format and clang-tidy checks.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a clang release build, the freestanding
+# check of the core, and the format and clang-tidy checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -23,6 +23,12 @@ run_suites release
 cmake --preset sanitize -DBMEDIT_TESTS=ON
 cmake --build --preset sanitize -j "$jobs"
 run_suites sanitize
+
+# The whole tree as a clang release build without a preset makes it: its optimisation at the
+# link must link every program, the suites too. Built, not run again.
+CC=clang CXX=clang++ cmake -B build-clang -DCMAKE_BUILD_TYPE=Release -DBMEDIT_TESTS=ON \
+  -DBMEDIT_DOS=OFF -DBMEDIT_WEB=OFF -DBMEDIT_WINDOWS=OFF
+cmake --build build-clang -j "$jobs"
 
 # The libFuzzer targets (clang), each for a bounded number of inputs from its seed corpus.
 cmake --preset fuzz -DBMEDIT_TESTS=ON

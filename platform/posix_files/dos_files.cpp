@@ -88,24 +88,40 @@ uint16_t Refuse(int descriptor, uint16_t error) {
   return error;
 }
 
-// A write lock over the whole file, held by the open file description as flock's is (so a
-// second open in this process is refused too); plain record locks where there are no such.
-// A program that locks with fcntl or lockf is refused by it, and refuses the editor.
+// Two kinds of lock keep other programs out: flock's, and the record locks of fcntl and lockf.
+#if defined(F_OFD_SETLK)
+// Linux keeps the two kinds in lists apart, so the file takes a record lock as well: a write
+// lock over the whole file, held by the open file description as flock's is (so a second open
+// in this process is refused too). A program that locks with fcntl or lockf is refused by it,
+// and refuses the editor.
 uint16_t LockRecords(int descriptor) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   whole.l_start = 0;
   whole.l_len = 0;  // to the end, however far the file grows
-#if defined(F_OFD_SETLK)
-  const int command = F_OFD_SETLK;
-#else
-  const int command = F_SETLK;
-#endif
-  if (fcntl(descriptor, command, &whole) == 0) return 0;
+  int result = fcntl(descriptor, F_OFD_SETLK, &whole);
+  // A kernel older than its headers has no such locks: the process's own record lock then.
+  if (result != 0 && errno == EINVAL) result = fcntl(descriptor, F_SETLK, &whole);
+  if (result == 0) return 0;
   // The held lock is reported as EACCES by some systems and EAGAIN by others.
   if (errno == EACCES || errno == EAGAIN) return EWOULDBLOCK;
   return ErrorNumber();
+}
+#else
+// macOS and the BSDs keep flock's locks and record locks in one list per file, where a flock
+// and a record lock conflict whoever holds them: the flock alone keeps out both kinds, and a
+// record lock of the program's own would collide with it.
+uint16_t LockRecords(int) { return 0; }
+#endif
+
+// "Saved" means on the disk: macOS's fsync leaves the bytes in the drive's cache, which
+// F_FULLFSYNC flushes too; where that is refused (a file system without it), fsync.
+int FlushToDisk(int descriptor) {
+#if defined(F_FULLFSYNC)
+  if (fcntl(descriptor, F_FULLFSYNC) == 0) return 0;
+#endif
+  return fsync(descriptor);
 }
 
 }  // namespace
@@ -211,7 +227,7 @@ uint16_t FileClose(FileHandle handle) {
   // close happens (and releases the lock) whether or not that worked.
   int flush_result;
   do {
-    flush_result = fsync(handle.value);
+    flush_result = FlushToDisk(handle.value);
   } while (flush_result != 0 && errno == EINTR);
   const uint16_t flush_error = flush_result != 0 ? ErrorNumber() : 0;
   OpenFile* file = FindOpenFile(handle.value);

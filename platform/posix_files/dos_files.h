@@ -5,16 +5,16 @@
 // What a game directory that came from a DOS disk expects: the backslash separates; each
 // path component matches case-insensitively when the exact spelling is absent; only regular
 // files count as files; a file with no write bit is read-only; an open file is locked
-// against a second opener, both by flock and by a POSIX record lock over the whole file, so
-// that programs which lock either way keep the editor out and are kept out; stamps are kept
-// to the nanosecond; the current directory is remembered by an open descriptor, without a
-// length limit.
+// against a second opener, by flock and, where the system keeps record locks apart from
+// flock's (Linux), by a record lock over the whole file too, so that programs which lock
+// either way keep the editor out and are kept out; stamps are kept to the nanosecond; the
+// current directory is remembered by an open descriptor, without a length limit.
 //
 // Refusals: a missing entry, a FIFO, socket or device ENOENT; a directory EISDIR; a file
 // without a write bit EACCES; a file another opener holds EWOULDBLOCK; a drive letter 15;
 // more than kOpenFileCapacity open files EMFILE.
 // A stamp that FileGetStamp did not fill (all zero) is refused with EINVAL and changes
-// nothing. FileClose flushes the file to disk first and closes it even when that fails.
+// nothing. FileClose flushes the file to the disk itself first and closes it even when that fails.
 // FileCheckUnchanged gives ENOENT when the name is gone, ESTALE when it names another file
 // or the file's size changed since the open, EBADF for a handle that is not open.
 // One directory mark is live at a time: RememberDirectory releases the previous one, and

@@ -25,9 +25,15 @@ bool g_in_child = false;
 bool g_in_process = false;
 jmp_buf g_process_end;
 
+// No swap set aside where the system can be told so (FreeBSD no longer can).
+#if defined(MAP_NORESERVE)
+constexpr int kSharedMemory = MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE;
+#else
+constexpr int kSharedMemory = MAP_SHARED | MAP_ANONYMOUS;
+#endif
+
 void* SharedMapping(size_t bytes) {
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, kSharedMemory, -1, 0);
   if (memory == MAP_FAILED) {
     std::perror("simulated PC: mmap");
     std::abort();

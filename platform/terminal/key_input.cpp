@@ -1,7 +1,8 @@
 #include "platform/terminal/key_input.h"
 
 #include <errno.h>
-#include <sys/select.h>
+#include <limits.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,6 +29,12 @@ int64_t Nearer(int64_t a, int64_t b) {
   if (a < 0) return b;
   if (b < 0) return a;
   return a < b ? a : b;
+}
+
+// A timeout for poll: milliseconds as an int, negative meaning none.
+int PollTimeout(int64_t timeout_ms) {
+  if (timeout_ms < 0) return -1;
+  return timeout_ms > INT_MAX ? INT_MAX : static_cast<int>(timeout_ms);
 }
 
 void ReadInput() {
@@ -60,24 +67,13 @@ void Pump(int64_t timeout_ms) {
   // Read however many keys wait, so that the break is seen behind any number of them.
   const int64_t wait_ms = Nearer(timeout_ms, KeyStream::MsUntilExpiry(NowMs()));
 
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(wake, &readable);
-  FD_SET(input, &readable);
-  timeval timeout{};
-  if (wait_ms >= 0) {
-    timeout.tv_sec = static_cast<time_t>(wait_ms / 1000);
-    timeout.tv_usec = static_cast<suseconds_t>((wait_ms % 1000) * 1000);
-  }
-  const int highest = input > wake ? input : wake;
-  const int ready =
-      select(highest + 1, &readable, nullptr, nullptr, wait_ms >= 0 ? &timeout : nullptr);
+  const int ready = TerminalControl::WaitReady(input, POLLIN, wake, PollTimeout(wait_ms));
   if (ready < 0) {
     if (errno != EINTR) g_input_ended = true;
     return;  // a signal: answered at the next pump
   }
-  if (FD_ISSET(wake, &readable)) TerminalSession::HandleSignals();
-  if (FD_ISSET(input, &readable)) {
+  if ((ready & TerminalControl::kWakeReady) != 0) TerminalSession::HandleSignals();
+  if ((ready & TerminalControl::kFdReady) != 0) {
     ReadInput();
   } else {
     KeyStream::Expire(NowMs());  // no byte waits now: a lone Esc may be the Esc key

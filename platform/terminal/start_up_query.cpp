@@ -61,10 +61,9 @@ void Await(Result& result) {
     // Once the time is up, only what has come already is read.
     const int64_t left_us = int64_t{kLongestWaitMs} * 1000 - (NowUs() - start_us);
     const int64_t left_ms = left_us > 0 ? (left_us + 999) / 1000 : 0;
-    pollfd readable{input, POLLIN, 0};
-    const int ready = poll(&readable, 1, static_cast<int>(left_ms));
+    const int ready = TerminalControl::WaitReady(input, POLLIN, -1, static_cast<int>(left_ms));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (readable.revents & POLLIN) == 0) break;
+    if (ready <= 0) break;
     const ssize_t count =
         read(input, result.typed + result.typed_length, kTypedCapacity - result.typed_length);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -1,10 +1,12 @@
 #include "platform/terminal/terminal_control.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -111,13 +113,57 @@ void BuildSequences() {
   }
 }
 
-// Waits until the terminal can take output, at most `timeout_ms` (-1: without limit).
-// Returns what poll returned: > 0 room (or an error the next write reports), 0 the time
-// ran out, < 0 a signal (EINTR) or a failure.
-int WaitForRoom(int timeout_ms) {
-  pollfd output{g_terminal.output_fd, POLLOUT, 0};
-  return poll(&output, 1, timeout_ms);
+// poll answers POLLNVAL for a descriptor that is open when it cannot wait on its device:
+// macOS's poll cannot wait on a terminal.
+bool PollRefused(const pollfd& entry) {
+  return (entry.revents & POLLNVAL) != 0 && fcntl(entry.fd, F_GETFD) != -1;
 }
+
+// select's sets hold descriptors below FD_SETSIZE only: a higher one is waited on through a
+// duplicate, the lowest free descriptor. -1 when none below FD_SETSIZE is free.
+int SelectableFd(int fd) {
+  if (fd < FD_SETSIZE) return fd;
+  const int low = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (low >= FD_SETSIZE) close(low);
+  return low >= 0 && low < FD_SETSIZE ? low : -1;
+}
+
+// WaitReady by select, which waits on a terminal where poll cannot. A terminal that no set
+// can hold counts as ready: the read or write that follows waits in its stead; a wake-up pipe
+// that none can hold is left out (a signal still ends the wait, with EINTR).
+int SelectReady(int fd, short events, int wake_fd, int timeout_ms) {
+  const int fd_low = SelectableFd(fd);
+  if (fd_low < 0) return kFdReady;
+  const int wake_low = wake_fd >= 0 ? SelectableFd(wake_fd) : -1;
+  fd_set readable;
+  fd_set writable;
+  FD_ZERO(&readable);
+  FD_ZERO(&writable);
+  FD_SET(fd_low, (events & POLLOUT) != 0 ? &writable : &readable);
+  if (wake_low >= 0) FD_SET(wake_low, &readable);
+  timeval timeout{};
+  if (timeout_ms >= 0) {
+    timeout.tv_sec = static_cast<time_t>(timeout_ms / 1000);
+    timeout.tv_usec = static_cast<suseconds_t>((timeout_ms % 1000) * 1000);
+  }
+  const int highest = fd_low > wake_low ? fd_low : wake_low;
+  int ready =
+      select(highest + 1, &readable, &writable, nullptr, timeout_ms >= 0 ? &timeout : nullptr);
+  const int select_error = errno;
+  if (ready > 0) {
+    ready = (FD_ISSET(fd_low, &readable) || FD_ISSET(fd_low, &writable) ? kFdReady : 0) |
+            (wake_low >= 0 && FD_ISSET(wake_low, &readable) ? kWakeReady : 0);
+  }
+  if (fd_low != fd) close(fd_low);
+  if (wake_low >= 0 && wake_low != wake_fd) close(wake_low);
+  errno = select_error;
+  return ready;
+}
+
+// Waits until the terminal can take output, at most `timeout_ms` (-1: without limit).
+// Returns > 0 room (or an error the next write reports), 0 the time ran out, < 0 a signal
+// (EINTR) or a failure.
+int WaitForRoom(int timeout_ms) { return WaitReady(g_terminal.output_fd, POLLOUT, -1, timeout_ms); }
 
 // Writes all of `bytes`, looping on partial writes and, on a non-blocking terminal, waiting
 // for room. Once the break is pending a stalled terminal must not hold up the end: the write
@@ -259,6 +305,19 @@ bool QuerySize(uint16_t& rows, uint16_t& columns) {
   rows = size.ws_row;
   columns = size.ws_col;
   return true;
+}
+
+int WaitReady(int fd, short events, int wake_fd, int timeout_ms) {
+  pollfd entries[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
+  const nfds_t count = wake_fd >= 0 ? 2 : 1;
+  const int ready = poll(entries, count, timeout_ms);
+  if (ready <= 0) return ready;
+  for (nfds_t index = 0; index < count; ++index) {
+    if (PollRefused(entries[index])) return SelectReady(fd, events, wake_fd, timeout_ms);
+  }
+  // An error or a hang-up counts as ready: the read or write that follows reports it.
+  return (entries[0].revents != 0 ? kFdReady : 0) |
+         (count > 1 && entries[1].revents != 0 ? kWakeReady : 0);
 }
 
 int InputFd() { return g_terminal.input_fd; }

@@ -55,6 +55,15 @@ void Restore();
 // non-blocking terminal. Gives up (false) when the terminal is gone, or, once the break is
 // pending, when it stalls: a signal interrupts the write or no room comes in a short while.
 bool WriteAll(const uint8_t* bytes, size_t length);
+// What WaitReady found ready, as bits.
+constexpr int kFdReady = 1;
+constexpr int kWakeReady = 2;
+// Waits until `fd` is ready for `events` (POLLIN or POLLOUT) or `wake_fd` (-1: none) can be
+// read, at most `timeout_ms` (-1: without limit): the bits of what is ready (an error or a
+// hang-up counts, for the read or write that reports it), 0 when the time ran out, -1 on a
+// failure or a signal (errno, EINTR). Any descriptor numbers; a terminal also where poll
+// cannot wait on one (macOS), by select. Async-signal-safe.
+int WaitReady(int fd, short events, int wake_fd, int timeout_ms);
 // The terminal's size; false when it cannot tell.
 bool QuerySize(uint16_t& rows, uint16_t& columns);
 int InputFd();

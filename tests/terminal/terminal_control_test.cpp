@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -83,8 +84,12 @@ size_t FillOutput(const Pty& pty) {
       continue;
     }
     while (write(filler, "f", 1) == 1) ++total;  // a block no longer fits, a byte may
-    pollfd room{filler, POLLOUT, 0};
-    if (poll(&room, 1, kSettledMs) <= 0) break;
+    // select, not poll: it waits on a terminal on every system, macOS's too.
+    fd_set room;
+    FD_ZERO(&room);
+    FD_SET(filler, &room);
+    timeval settled{0, kSettledMs * 1000};
+    if (select(filler + 1, nullptr, &room, nullptr, &settled) <= 0) break;
   }
   close(filler);
   return total;
@@ -313,6 +318,60 @@ TEST(TerminalControlTest, TheStartUpExchangeWaitsNoLongerThanItsBound) {
   EXPECT_LT(waited, std::chrono::milliseconds(StartUpQuery::kLongestWaitMs + 400));
   TerminalControl::Restore();
   ClosePty(pty);
+}
+
+// Every wait on the terminal, for input, for room and for the wake-up pipe, whatever the
+// descriptors' numbers: also above what select's sets hold, also where poll refuses a
+// terminal (the bsd-model run of this suite).
+TEST(TerminalControlTest, TheWaitOnTheTerminalWorksWhateverItsDescriptorNumber) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlim_t needed = FD_SETSIZE + 64;
+  if (limit.rlim_cur < needed) {
+    if (limit.rlim_max < needed) GTEST_SKIP() << "no descriptors above FD_SETSIZE allowed";
+    rlimit raised = limit;
+    raised.rlim_cur = needed;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+  }
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  termios raw = SettingsOf(pty.slave);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &raw), 0);
+  int wake[2];
+  ASSERT_EQ(pipe(wake), 0);
+  struct Case {
+    const char* what;
+    int terminal_fd, wake_fd;
+  };
+  const Case cases[] = {
+      {"low numbers", pty.slave, wake[0]},
+      {"above FD_SETSIZE", fcntl(pty.slave, F_DUPFD_CLOEXEC, FD_SETSIZE + 10),
+       fcntl(wake[0], F_DUPFD_CLOEXEC, FD_SETSIZE + 20)},
+  };
+  constexpr int kShortMs = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.terminal_fd, 0);
+    ASSERT_GE(c.wake_fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(TerminalControl::WaitReady(c.terminal_fd, POLLIN, c.wake_fd, kShortMs), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kShortMs));
+    EXPECT_EQ(TerminalControl::WaitReady(c.terminal_fd, POLLOUT, -1, kShortMs),
+              TerminalControl::kFdReady);
+    ASSERT_EQ(write(pty.master, "k", 1), 1);
+    EXPECT_EQ(TerminalControl::WaitReady(c.terminal_fd, POLLIN, c.wake_fd, 5000),
+              TerminalControl::kFdReady);
+    char byte = 0;
+    ASSERT_EQ(read(c.terminal_fd, &byte, 1), 1);
+    ASSERT_EQ(write(wake[1], "w", 1), 1);
+    EXPECT_EQ(TerminalControl::WaitReady(c.terminal_fd, POLLIN, c.wake_fd, 5000),
+              TerminalControl::kWakeReady);
+    ASSERT_EQ(read(wake[0], &byte, 1), 1);
+  }
+  for (int fd : {cases[1].terminal_fd, cases[1].wake_fd, wake[0], wake[1]}) close(fd);
+  ClosePty(pty);
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 TEST(TerminalControlTest, TheRestoreGivesBackTheSettingsAsFoundAndTheMainScreen) {
