@@ -217,8 +217,8 @@
     if (!text.includes(' ')) Send([CONTROL, 8]);
     for (const character of text.replace(' ', '')) Send([CHARACTER, character.codePointAt(0)]);
   };
-  canvas.onpointerup = (event) => {
-    if (event.pointerType !== 'mouse') typing.focus();
+  canvas.onclick = (event) => {
+    if (event.pointerType && event.pointerType !== 'mouse') typing.focus();  // a tap
   };
   for (const [label, spoken, key = [CHARACTER, label.charCodeAt(0)], modifiers] of SOFT_KEYS) {
     const button = document.createElement('button');
@@ -266,14 +266,13 @@
 
   // Whole device pixels per cell, twice as high as wide, as large as the room allows: the
   // stage's width (less the keys or the result beside the screen) and the window's height
-  // below what stands above (less what stands below).
+  // below what stands above (less the keys or the result below).
   function Layout() {
     const ratio = window.devicePixelRatio || 1;
     const [stage, side] = [$('stage'), $('side')];
     const beside = getComputedStyle(stage).flexDirection === 'row';
     const width = stage.clientWidth - (beside ? side.offsetWidth + 8 : 0) - 8;
-    const height = innerHeight - stage.offsetTop - (beside ? 0 : side.offsetHeight + 8) -
-      $('field').offsetHeight - 16;
+    const height = innerHeight - stage.offsetTop - (beside ? 0 : side.offsetHeight + 8) - 16;
     const size = Math.max(2, Math.floor(ratio * Math.min(width / COLUMNS, height / (2 * ROWS))));
     if (size === cellWidth) return false;
     [cellWidth, cellHeight] = [size, 2 * size];
@@ -546,8 +545,8 @@
 
   // Shows the page's parts named, hides the others.
   function Show(...shown) {
-    for (const id of ['choose', 'ask', 'file-name', 'frame', 'keys', 'help', 'field', 'result',
-      'message']) $(id).hidden = !shown.includes(id);
+    for (const id of ['choose', 'ask', 'file-name', 'frame', 'typing', 'keys', 'help', 'field',
+      'result', 'message']) $(id).hidden = !shown.includes(id);
   }
 
   function ShowChooser() {
@@ -563,7 +562,8 @@
       (source.folder ? ', in the folder you opened' : '');
     $('help-keys').replaceChildren();
     $('field').textContent = '';
-    Show('file-name', 'frame', 'keys', 'help', 'field');
+    Show('file-name', 'frame', 'typing', 'keys', 'help', 'field');
+    document.body.classList.add('running');
     scrollTo(0, 0);
   }
 
@@ -601,6 +601,7 @@
       'holds the edited file with the date and time it had before; unpacked, it has them again.' :
       '';
     Show('file-name', 'frame', 'field', 'result');
+    document.body.classList.remove('running');
     for (const id of ['explain', 'put-back', 'date-note']) $(id).hidden = !$(id).textContent;
     scrollTo(0, 0);
     $('again').focus();
