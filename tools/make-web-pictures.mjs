@@ -1,8 +1,9 @@
 // Makes the README's pictures of the web page: `node tools/make-web-pictures.mjs <web folder>
 // <desktop.png> <phone.png>`. The page (served from the folder as the tests serve it) runs
-// the demo game's save file in headless Chromium, once in a desktop window and once on a phone held
-// upright with touch only, in the middle of an edit of the Gun Power Up field. Uses the
-// browser suites' helpers and their playwright-core (`npm ci` in tests/web).
+// the demo game's save file in headless Chromium, once in a desktop window with the keyboard
+// and once on a phone held upright with touch only, in the middle of an edit of the Gun Power
+// Up field. Uses the browser suites' helpers and their playwright-core (`npm ci` in
+// tests/web); tools/make-picture.sh runs it.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 
@@ -14,7 +15,7 @@ if (!folder || !desktop || !phone) {
 const DEMO = readFileSync(new URL('../examples/demo-game/userdata/USERS.DAT', import.meta.url));
 const LAYOUTS = [
   [desktop, { viewport: { width: 1280, height: 800 } }, 'keyboard'],
-  [phone, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
+  [phone, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true,
     hasTouch: true }, 'touch'],
 ];
 

@@ -126,7 +126,7 @@ test('a soft keyboard\'s digits and its Backspace arrive through the input', () 
     assert.equal(Row(seen, 4).slice(0, 14), 'Mission   : 58');
   }, PHONE));
 
-test('the form takes the room there is, and the result and the next action are in view', async () => {
+test('the form takes the room there is; the result and the next action are in view', async () => {
   const layouts = [
     ['desktop', { viewport: { width: 1280, height: 800 } }, 0.7],
     ['phone', PHONE, 0.85],
@@ -260,7 +260,9 @@ test('two files dropped: none is edited, and the page says why', () =>
   WithPage(async (page) => {
     const dropped = await page.evaluateHandle((bytes) => {
       const transfer = new DataTransfer();
-      for (const name of ['USERS.DAT', 'OTHER.DAT']) transfer.items.add(new File([new Uint8Array(bytes)], name));
+      for (const name of ['USERS.DAT', 'OTHER.DAT']) {
+        transfer.items.add(new File([new Uint8Array(bytes)], name));
+      }
       return transfer;
     }, USUAL);
     await page.dispatchEvent('#drop-zone', 'drop', { dataTransfer: dropped });

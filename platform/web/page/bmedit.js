@@ -370,11 +370,15 @@
 
   // The form as text for a screen reader (and for a screen too small to read): the setting
   // at the cursor with its value and the limits panel as the form draws them, the help
-  // panel's keys, and at the end the program's last lines.
+  // panel's keys, and at the end the program's last lines. The form's labels stand left of
+  // the help panel's column, its keys in rows 3 to 8, the limits from column 46 in rows 10
+  // and 11.
+  const [HELP_COLUMN, LIMITS_COLUMN] = [44, 46];
   function Describe(state) {
     const memory = Bytes(state, state.exports.bmedit_display(), SCREEN_BYTES);
     const Text = (row, from = 0, to = COLUMNS) => Array.from(
-      memory.subarray((row * COLUMNS + from) * 2, (row * COLUMNS + to) * 2).filter((_, i) => !(i % 2)),
+      memory.subarray((row * COLUMNS + from) * 2, (row * COLUMNS + to) * 2)
+        .filter((_, i) => i % 2 === 0),
       (code) => glyphs[code]).join('').replace(/[\s\0\u2592]+/g, ' ').trim();
     const cursor = CursorOf(state.exports);
     let said;
@@ -383,12 +387,13 @@
       const rows = Array.from({ length: cursor.row + 1 }, (_, row) => Text(row)).filter(Boolean);
       said = output || rows.slice(-2).join('. ');
     } else {
-      const [label, value] = Text(cursor.row, 0, 44).split(' :');
-      said = `${label}: ${value.trim() || 'empty'}. ${Text(10, 46)}, ${Text(11, 46)}.`;
+      const [label, value = ''] = Text(cursor.row, 0, HELP_COLUMN).split(' :');
+      said = `${label}: ${value.trim() || 'empty'}. ${Text(10, LIMITS_COLUMN)}, ` +
+        `${Text(11, LIMITS_COLUMN)}.`;
       if (!$('help-keys').childElementCount) {
         for (let row = 3; row <= 8; ++row) {
           $('help-keys').append(Object.assign(document.createElement('li'),
-            { textContent: Text(row, 44).replace(' ', ': ') }));
+            { textContent: Text(row, HELP_COLUMN).replace(' ', ': ') }));
         }
       }
     }
@@ -591,7 +596,9 @@
       'save file as USERS.DAT in the userdata folder of the game\'s folder.' : '';
     for (const id of ['download', 'download-zip', 'download-original']) $(id).hidden = true;
     if (downloaded) Offer($('download'), name, state.written.bytes);
-    if (written) Offer($('download-zip'), `${name}.zip`, MakeZip(state, name, state.written.stampMs));
+    if (written) {
+      Offer($('download-zip'), `${name}.zip`, MakeZip(state, name, state.written.stampMs));
+    }
     if (written && inPlace && !state.backup) Offer($('download-original'), name, bytes);
     $('put-back').textContent = downloaded ? 'To put it back, copy the download into the ' +
       'game\'s userdata folder, replacing USERS.DAT there. A browser often renames a ' +
