@@ -299,19 +299,20 @@ test('after the first visit, the page opens and saves with the server gone', asy
         await new Promise((resolve) => { navigator.serviceWorker.oncontrollerchange = resolve; });
       }
     });
+    // Installable, but for the private window that every test context is.
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors.map((error) => error.errorId), ['in-incognito']);
+    await cdp.detach();
     await new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); });
     await page.reload();
     await page.evaluate(() => window.bmedit.ready);
-    assert.equal(await page.evaluate(() => document.querySelector('link[rel=manifest]').href),
-      `${url}manifest.webmanifest`);
     await ChooseFile(page, USUAL);
     await Started(page, 1);
     await page.keyboard.press('Escape');
     const seen = await Settle(page);
     assert.equal(Row(seen, 1), 'SaveGame successfully updated, enjoy!');
-    assert.equal((await Download(page, '#download')).bytes.length, USUAL.length);
-    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
-    assert.equal(manifest.start_url, './');
+    assert.deepEqual((await Download(page, '#download')).bytes, seen.written);
   } finally {
     await context.close();
     server.close();
