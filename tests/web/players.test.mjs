@@ -181,8 +181,9 @@ test('a screen reader reads the setting, its value and limits, the keys and the 
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
     assert.equal(await page.locator('#screen').evaluate((canvas) =>
       getComputedStyle(canvas).outlineStyle), 'solid', 'a visible focus ring');
+    // As a player types, with nobody waiting on the page.
     for (const key of ['ArrowDown', 'Backspace', '1']) await page.keyboard.press(key);
-    await Settle(page);
+    await page.locator('#field').filter({ hasText: 'Nukes: 1.' }).waitFor();
     assert.match(await tree(), /Nukes: 1\. Lower Limit = 0, Higher Limit = 21\./);
     assert.equal(await page.locator('#field').getAttribute('aria-live'), 'polite');
     await page.keyboard.press('Escape');
@@ -232,7 +233,8 @@ test('in place, the file as it was is kept beside it, or offered when no folder 
     await GameFolderInPage(page, { kind: 'file', bytes: USUAL });
     await page.evaluate(() => { window.bmedit.openHandle(window.gameFolder); });
     await Started(page, 1);
-    assert.match(await page.locator('#file-name').textContent(), /in place/);
+    assert.equal(await page.locator('#file-name').textContent(),
+      'Editing users.dat in place in the folder game');
     await page.keyboard.press('Backspace');
     await page.keyboard.press('9');
     await page.keyboard.press('Escape');

@@ -157,10 +157,10 @@
     if (!state || state !== run ||
         !(state.ended || (state.keyWaiter && !state.exports.bmedit_key_waiting()))) return;
     const due = idleWaiters.filter((waiter) => waiter.run <= state.id);
+    Describe(state);
     if (due.length === 0) return;
     idleWaiters.splice(0, Infinity, ...idleWaiters.filter((waiter) => waiter.run > state.id));
     Draw(false);
-    Describe(state);
     due.forEach((waiter) => waiter.resolve());
   }
 
@@ -504,7 +504,8 @@
       if (userdata) source.userdata = userdata.kind === 'directory' ? DIRECTORY : FILE;
       profile = source.userdata === DIRECTORY ? await Entry(userdata, 'users.dat') : null;
       if (profile && profile.kind === 'directory') source.profile = DIRECTORY;
-      source.folder = userdata;
+      source.folder = source.userdata === DIRECTORY ? userdata : null;
+      source.inFolder = handle.name;
     } else {
       if (!(await Confirmed(handle.name))) return undefined;
       source.userdata = DIRECTORY;
@@ -564,7 +565,7 @@
   function ShowRunning(source) {
     offered.splice(0).forEach((url) => URL.revokeObjectURL(url));
     $('file-name').textContent = `Editing ${source.name}` + (source.handle ? ' in place' : '') +
-      (source.folder ? ', in the folder you opened' : '');
+      (source.inFolder ? ` in the folder ${source.inFolder}` : '');
     $('help-keys').replaceChildren();
     $('field').textContent = '';
     Show('file-name', 'frame', 'typing', 'keys', 'help', 'field');
