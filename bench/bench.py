@@ -8,7 +8,8 @@ Runs build/bmedit (build it first: cmake --preset release && cmake --build build
 with eight fields and `whiptail --inputbox` (Debian: apt-get install dialog whiptail) on one
 scripted session, each run on a fresh copy of the demo save, the programs alternating, and
 prints the medians with their targets. It is a measurement, not a test: it exits 0 whatever
-the figures.
+the figures, and 1 with the reason when a program does not go through the session (one that
+is still running 5 s after the closing Esc is stopped).
 
 The session: two Downs, Backspace, 1 2 3, eight Downs, Esc; in an 80x25 pseudo-terminal with
 TERM=xterm-256color and LANG=C.UTF-8. The harness plays the terminal's part in the start-up
@@ -23,6 +24,7 @@ import os
 import platform
 import select
 import shutil
+import signal
 import statistics
 import struct
 import subprocess
@@ -36,12 +38,13 @@ import termios
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BMEDIT = os.path.join(ROOT, "build", "bmedit")
 BMEDIT_COM = os.path.join(ROOT, "build", "dos", "BMEDIT.COM")
+BUILD_LISTS = os.path.join(ROOT, "build", "bmedit-lists.sh")  # the configure's figures
 DEMO_GAME = os.path.join(ROOT, "examples", "demo-game")
 COLUMNS, ROWS = 80, 25
 QUIET_S = 0.040  # a frame is complete when nothing more comes for this long
 PATIENCE_S = 5.0  # for the first frame and the end
 KEY_PATIENCE_S = 0.3  # a key that shows nothing by then shows nothing (Esc: PATIENCE_S)
-DOS_BUDGET = 12288
+END_PATIENCE_S = 5.0  # from Esc to the program's end; a program still running then is stopped
 
 DOWN = "Down"
 SESSION = [DOWN, DOWN, "BSpace", "1", "2", "3"] + [DOWN] * 8 + ["Esc"]
@@ -55,6 +58,10 @@ ENVIRONMENT = {
     "PATH": "/usr/bin:/bin",
     "HOME": "/nonexistent",
 }
+
+
+class SessionFailed(Exception):
+    """A program did not go through the session: no figures can come of it."""
 
 
 def key_bytes(key, application_cursor, kitty_pushed):
@@ -173,14 +180,45 @@ class Terminal:
         os.write(self.master, key_bytes(key, self.application_cursor, self.kitty_pushed))
         return sent
 
-    def finish(self):
-        """Reads what is left and reaps the program; its peak resident memory in KB."""
+    def wait_for_end(self, patience_s):
+        """Reads until the program ends, for at most `patience_s`; the bytes read."""
+        deadline = time.perf_counter() + patience_s
+        burst = b""
         while not self.ended:
-            first, _, _ = self.read_burst()
-            if first is None:
+            left = deadline - time.perf_counter()
+            if left <= 0:
                 break
+            _, _, more = self.read_burst(left)
+            burst += more
+        return burst
+
+    def screen_text(self):
+        """The rows of what the program showed last that are not blank."""
+        screen = Screen()
+        screen.feed(bytes(self.output))
+        rows = ["".join(cell[0] for cell in row).rstrip() for row in screen.cells]
+        return [row for row in rows if row]
+
+    def stop(self):
+        """Ends the program if it still runs, and reaps it."""
+        if self.pid is None:
+            return
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         os.waitpid(self.pid, 0)
         os.close(self.master)
+        self.pid = None
+
+    def finish(self):
+        """Reads what is left and reaps the program; its peak resident memory in KB."""
+        self.wait_for_end(PATIENCE_S)
+        if not self.ended:
+            raise SessionFailed("it did not end after the session's last key")
+        os.waitpid(self.pid, 0)
+        os.close(self.master)
+        self.pid = None
         return self.peak_kb
 
 
@@ -192,21 +230,34 @@ def run_session(argv, kitty=False):
     try:
         shutil.copytree(DEMO_GAME, directory, dirs_exist_ok=True)
         terminal = Terminal(argv, directory, kitty)
-        first, last, frame = terminal.read_burst()
-        result = {"first_frame_ms": (last or 0) * 1000, "frames": [frame], "steps": []}
-        for key in SESSION:
-            sent = terminal.send(key)
-            first, last, burst = terminal.read_burst(PATIENCE_S if key == "Esc" else
-                                                     KEY_PATIENCE_S)
-            while key == "Esc" and not terminal.ended:  # the closing, to the program's end
-                _, _, more = terminal.read_burst()
-                burst += more
-            result["steps"].append({
-                "key": key,
-                "bytes": burst,
-                "latency_ms": ((first - sent) * 1000) if first is not None else None,
-            })
-        result["peak_kb"] = terminal.finish()
+        try:
+            first, last, frame = terminal.read_burst()
+            result = {"first_frame_ms": (last or 0) * 1000, "frames": [frame], "steps": []}
+            for step, key in enumerate(SESSION):
+                if terminal.ended:
+                    raise SessionFailed(f"it ended before step {step + 1} of the session "
+                                        f"({key})")
+                sent = terminal.send(key)
+                first, last, burst = terminal.read_burst(PATIENCE_S if key == "Esc" else
+                                                         KEY_PATIENCE_S)
+                if key == "Esc":  # the closing, to the program's end
+                    burst += terminal.wait_for_end(END_PATIENCE_S)
+                    if not terminal.ended:
+                        raise SessionFailed(
+                            f"it did not end within {END_PATIENCE_S:.0f} s of Esc (a value of "
+                            f"the save out of its field's limits keeps the form open)")
+                result["steps"].append({
+                    "key": key,
+                    "bytes": burst,
+                    "latency_ms": ((first - sent) * 1000) if first is not None else None,
+                })
+            result["peak_kb"] = terminal.finish()
+        except SessionFailed as failure:
+            shown = "\n".join("    " + row for row in terminal.screen_text())
+            raise SessionFailed(f"{' '.join(argv)}: {failure}; it showed last:\n{shown}") \
+                from None
+        finally:
+            terminal.stop()
         result["total_bytes"] = len(terminal.output)
         result["closing_bytes"] = len(result["steps"][-1]["bytes"])
         return result
@@ -396,6 +447,18 @@ def build_floor(directory):
     return floor
 
 
+def dos_budget():
+    """BMEDIT.COM's size budget, as the build's configure wrote it; None without a build."""
+    try:
+        with open(BUILD_LISTS) as lists:
+            for line in lists:
+                if line.startswith("dos_budget="):
+                    return int(line.split("=", 1)[1])
+    except (OSError, ValueError):
+        pass
+    return None
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else float("nan")
@@ -442,6 +505,9 @@ def main():
         for _ in range(arguments.runs):
             for name, (argv, kitty) in programs.items():
                 results[name].append(run_session(argv, kitty))
+    except SessionFailed as failure:
+        print(f"bench: {failure}", file=sys.stderr)
+        return 1
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -450,6 +516,7 @@ def main():
     me, kitty, base = figures["bmedit"], figures["bmedit, kitty"], figures["floor"]
     dialog = figures.get("dialog --form")
     com_size = os.path.getsize(BMEDIT_COM) if os.path.exists(BMEDIT_COM) else None
+    budget = dos_budget()
 
     print(f"bmedit benchmark: {arguments.runs} runs of each program, medians")
     print(f"machine: {platform.machine()}, {os.cpu_count()} cores, {platform.platform()}")
@@ -497,9 +564,9 @@ def main():
          f"{me['peak_kb']:.0f} KB vs {base['peak_kb']:.0f} KB",
          me["peak_kb"] <= 1.2 * base["peak_kb"]),
     ]
-    if com_size is not None:
-        checks.append((f"BMEDIT.COM at most {DOS_BUDGET} bytes", f"{com_size} bytes",
-                       com_size <= DOS_BUDGET))
+    if com_size is not None and budget is not None:
+        checks.append((f"BMEDIT.COM at most {budget} bytes", f"{com_size} bytes",
+                       com_size <= budget))
     print("| target | measured | met |")
     print("|---|---|---|")
     for target, measured, met in checks:

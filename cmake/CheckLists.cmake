@@ -1,6 +1,7 @@
-# bmedit-lists.sh in the build directory: the lists of this build that tools/check-*.sh use,
-# written at configure time so that the scripts repeat none of them.
-set(lines "# Written by CMake when it configures the build; sourced by tools/check-*.sh.")
+# bmedit-lists.sh in the build directory: the lists and figures of this build that
+# tools/check-*.sh and bench/bench.py use, written at configure time so that the scripts repeat
+# none of them.
+set(lines "# Written by CMake when it configures the build; read by tools/check-*.sh and bench/bench.py.")
 list(JOIN BMEDIT_CORE_ROOMS " " rooms)
 string(APPEND lines "\ncore_rooms=(${rooms})")
 list(JOIN BMEDIT_FREESTANDING_ROOMS " " rooms)
@@ -11,6 +12,8 @@ foreach(flag ${BMEDIT_DOS_CXX_FLAGS})
   string(APPEND dos_flags " '${flag}'")
 endforeach()
 string(APPEND lines "\ndos_cxx_flags=(${dos_flags} )")
+# BMEDIT.COM's size budget, for bench/bench.py and the check of what the README says of it.
+string(APPEND lines "\ndos_budget=${BMEDIT_DOS_BUDGET}")
 # clang-tidy's compile databases (directories of this build: the build's own first) and the
 # rooms it cannot check here, with the reason.
 get_property(databases GLOBAL PROPERTY BMEDIT_TIDY_DATABASES)

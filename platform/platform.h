@@ -1,8 +1,11 @@
 // The PC and DOS services the core relies on, as plain functions.
 //
-// Every platform (sim/ for tests, posix/ for terminals, dos/ for real DOS) implements all of
-// them in its own folder, and CMake links exactly one platform into each executable. The core
-// never asks which one it runs on.
+// Every platform implements all of them in its own folder (sim/ a simulated PC for the tests,
+// terminal/ the program for Linux and macOS terminals, dos/ real DOS, windows/ the Windows
+// console, web/ a browser page), and CMake links exactly one platform into each executable.
+// The core never asks which one it runs on. All but dos/ play the PC of pc/ rather than run
+// on one: its display and keyboard services are theirs, and each adds only its presentation,
+// where its keys come from, its speaker, its process and its files.
 //
 // Services that DOS reports with the carry flag and an error number in AX return that number
 // here: 0 for success, otherwise the platform's own error number (DOS: 2 file not found,

@@ -3,7 +3,8 @@
 #   tools/install-deps.sh build     building the program: CMake, make, a C++ compiler
 #   tools/install-deps.sh [test]    the test command as well (the default), with the browser
 #                                   tests' npm packages (tests/web, by `npm ci`)
-#   tools/install-deps.sh picture   the test command and tools/make-picture.sh
+#   tools/install-deps.sh picture   the test command and the pictures (tools/make-picture.sh,
+#                                   tools/make-web-picture.sh)
 set -euo pipefail
 mode=${1:-test}
 build_packages=(cmake make g++)
@@ -20,7 +21,10 @@ case "$mode" in
 esac
 missing=()
 for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  # Installed, not only known to dpkg (a removed package whose configuration is left counts
+  # as missing).
+  [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null)" = "ii " ] ||
+    missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Makes the README's pictures, docs/bmedit.png (or the PNG given), from a real run of
+# Makes the README's picture, docs/bmedit.png (or the PNG given), from a real run of
 # build/bmedit: the demo game is edited in a private tmux server, the pane is captured with
 # its colours, tools/cells-to-html.pl lays the cells out as HTML, and headless Chromium
-# takes the screenshot. Beside it, web.png and web-phone.png: the web page (build/web/) on a
-# desktop and on a phone, by tools/make-web-pictures.mjs. Needs what
-# "tools/install-deps.sh picture" installs.
+# takes the screenshot. Needs what "tools/install-deps.sh picture" installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -13,12 +11,7 @@ output=$(realpath -m "${1:-docs/bmedit.png}")
 if [ ! -f build/CMakeCache.txt ]; then
   cmake --preset release -DBMEDIT_TESTS=OFF > /dev/null
 fi
-if ! grep -q '^BMEDIT_WEB:BOOL=ON' build/CMakeCache.txt; then
-  echo "make-picture: build/ makes no web page: configure it with -DBMEDIT_WEB=ON" >&2
-  exit 1
-fi
-cmake --build --preset release --target bmedit bmedit_web -j "$(nproc 2>/dev/null || echo 2)" \
-  > /dev/null
+cmake --build --preset release --target bmedit -j "$(nproc 2>/dev/null || echo 2)" > /dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bmedit-picture-XXXXXX")
 server="bmedit-picture-$$"
@@ -64,6 +57,3 @@ chromium --headless --disable-gpu --no-first-run --disable-background-networking
 mkdir -p "$(dirname "$output")"
 mv "$scratch/bmedit.png" "$output"
 echo "Wrote $output"
-
-BMEDIT_CHROMIUM=$(command -v chromium) node tools/make-web-pictures.mjs build/web \
-  "$(dirname "$output")/web.png" "$(dirname "$output")/web-phone.png"

@@ -3,7 +3,7 @@
 // the demo game's save file in headless Chromium, once in a desktop window with the keyboard
 // and once on a phone held upright with touch only, in the middle of an edit of the Gun Power
 // Up field. Uses the browser suites' helpers and their playwright-core (`npm ci` in
-// tests/web); tools/make-picture.sh runs it.
+// tests/web); tools/make-web-picture.sh runs it.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 

@@ -32,5 +32,5 @@ ctest --preset fuzz -j "$jobs"
 bash tools/check-freestanding.sh build
 bash tools/check-format.sh
 bash tools/check-tidy.sh build
-bash tools/check-cppcheck.sh
+bash tools/check-cppcheck.sh build
 echo "All tests passed."

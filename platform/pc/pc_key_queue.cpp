@@ -14,7 +14,7 @@ void Enqueue(State& state, uint16_t word) {
 
 void ArmBreak() { Attached().break_armed = true; }
 
-bool QueueFull() { return Attached().queue_count == kQueueCapacity; }
+uint8_t QueueRoom() { return static_cast<uint8_t>(kQueueCapacity - Attached().queue_count); }
 
 void PushKeyWord(uint16_t word) { Enqueue(Attached(), word); }
 
@@ -27,6 +27,13 @@ void PressBreak() {
   if (state.break_flag) return;
   state.break_flag = true;
   state.break_reported = false;
+}
+
+void CloseInput() {
+  State& state = Attached();
+  if (state.input_closed) return;
+  state.input_closed = true;
+  PressBreak();
 }
 
 bool BreakPending() { return Attached().break_flag; }

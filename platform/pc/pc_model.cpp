@@ -46,6 +46,7 @@ void PowerOn() {
   state.break_armed = false;
   state.break_flag = false;
   state.break_reported = false;
+  state.input_closed = false;
 }
 
 uint8_t* Memory(uint16_t segment) {

@@ -1,6 +1,7 @@
 // The PC that a platform plays when it is not one: display memory of both text segments, the
 // BIOS data area's video mode and column count, the cursor, the border, the keyboard queue
-// with the break flag, the BIOS teletype and the lines a console would show at the end.
+// with the break flag, the BIOS teletype and the lines a console would show at the end; and
+// the PC's key words and glyphs (pc_keys.h, cp437.h).
 //
 // The model keeps no state of its own: it works on the State that the platform attaches, so
 // that a platform can place it where it needs it (memory shared with forked children, a
@@ -27,8 +28,10 @@ constexpr uint8_t kStartUpStartLine = 6;  // the underline of an 8-line cell
 constexpr uint8_t kStartUpEndLine = 7;
 constexpr uint8_t kCursorHiddenBit = 0x20;  // in the start line, as the CRTC takes it
 
-// Key words typed ahead; the BIOS keeps 15, the terminal more during a paste.
-constexpr uint8_t kQueueCapacity = 32;
+// Key words typed ahead; the BIOS keeps 15, the platforms more, for a paste. A platform's
+// keys wait nowhere else: what a full queue cannot take is lost, as on the PC, and the
+// platform's input is read on, so that the break is seen behind any number of keys.
+constexpr uint8_t kQueueCapacity = 64;
 
 // The video BIOS cursor of page 0: position and the scan lines of its shape.
 struct Cursor {
@@ -55,6 +58,7 @@ struct State {
   bool break_armed;     // the program installed its break handler
   bool break_flag;      // the break key was pressed once armed
   bool break_reported;  // the 0 key word that stands for the break was read
+  bool input_closed;    // the platform reads no more input; its break was pressed
 };
 
 // Makes `state` the one the model works on, as it is (PowerOn gives it its start).
@@ -92,13 +96,17 @@ uint8_t Border();
 
 // From now on the break key sets the break flag. Arming twice changes nothing.
 void ArmBreak();
-bool QueueFull();
+// How many more key words the queue takes.
+uint8_t QueueRoom();
 // A key typed: its word joins the queue; a full queue drops it, as the BIOS does.
 void PushKeyWord(uint16_t word);
 // The break key: once armed, it sets the break flag, and one 0 key word goes ahead of the
 // queued keys; the queue stays, so that the break path can empty it. A press while the flag
 // is set adds nothing. Not armed, it queues a 0 key word, as the BIOS does.
 void PressBreak();
+// The platform reads no more input (its break arrived, its input is gone): the break key is
+// pressed, once however often this is called.
+void CloseInput();
 bool BreakPending();
 // A key word can be read: the break not reported yet, or a queued key.
 bool KeyWaiting();

@@ -16,13 +16,22 @@ enum Change : uint8_t {
 // Shows the model's visible memory, cursor and border as they are now. A platform may let
 // cursor and border wait until the next change or key wait.
 void ScreenChanged(Change change);
+// Shows the screen and the cursor as they are now: the program is about to wait for a key.
+void ShowScreen();
 
-// A timeout that does not end.
-constexpr int32_t kWaitForever = -1;
-// Brings the keys (PcModel::PushKeyWord) and the break (PcModel::PressBreak) that have come
-// into the model's queue, as many as it takes. With `timeout_ms` 0 it only looks; otherwise,
-// while nothing can be read, it waits at most that long for a key or the break, having shown
-// the screen and the cursor first.
-void WaitForKeys(int32_t timeout_ms);
+// How long a key read may take.
+enum Wait : uint8_t {
+  kLook,  // at once: only what has come
+  kWait,  // until a key or the break has come
+};
+// Brings what has come from the platform's input into the PC: each key typed as
+// PcModel::PushKeyWord (a full queue drops it), the break key as PcModel::PressBreak. With
+// kWait it returns once a key word can be read (PcModel::KeyWaiting) or the input is closed;
+// it is called so only when none can be read yet, with the screen shown.
+void TakeInput(Wait wait);
+// True once the platform reads no more input: its break arrived (from a key, a signal, the
+// input gone), where the program is to end at once. The services then press the PC's break
+// key, once, and read nothing more.
+bool InputClosed();
 
 }  // namespace PcPresent

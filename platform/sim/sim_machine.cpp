@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/dos_files.h"
+#include "platform/posix_files/dos_files.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_pc.h"
 

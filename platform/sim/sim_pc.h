@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "platform/pc/pc_model.h"
+#include "platform/posix_files/file_seam.h"
 
 namespace SimPc {
 
@@ -38,21 +39,20 @@ constexpr uint32_t kPointerOffset = 2 * (80 * 12 + 40);
 
 enum MouseCall : uint8_t { kMouseReset = 'R', kMouseShow = 'S', kMouseHide = 'H' };
 
-// The file services a fault can be injected into.
-enum FileService : uint8_t {
-  kServiceOpen,
-  kServiceSeek,
-  kServiceRead,
-  kServiceWrite,
-  kServiceGetStamp,
-  kServiceSetStamp,
-  kServiceClose,
-  kServiceChangeDirectory,
-  kServiceReturnToDirectory,
-  kServiceGetAttributes,
-  kServiceCheckUnchanged,
-  kServiceCount,
-};
+// The file services a fault can be injected into: those of the POSIX file services' seam.
+using FileService = FileSeam::Service;
+using FileSeam::kServiceChangeDirectory;
+using FileSeam::kServiceCheckUnchanged;
+using FileSeam::kServiceClose;
+using FileSeam::kServiceCount;
+using FileSeam::kServiceGetAttributes;
+using FileSeam::kServiceGetStamp;
+using FileSeam::kServiceOpen;
+using FileSeam::kServiceRead;
+using FileSeam::kServiceReturnToDirectory;
+using FileSeam::kServiceSeek;
+using FileSeam::kServiceSetStamp;
+using FileSeam::kServiceWrite;
 
 // The `skip`+1-th call of `service` (counting from the injection) fails with `error`.
 // For reads and writes, an error of 0 means the call succeeds but transfers no byte.

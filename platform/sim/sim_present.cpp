@@ -11,31 +11,33 @@ void ScreenChanged(Change change) {
   if (change == kImageWritten) SimPc::RecordFrame(PcModel::VisibleMemory());
 }
 
+void ShowScreen() {}
+
 // The script is typed one key at a time, the next once the one before has been read, so that
 // the script's position is what the program has read (see SimPc::LeaveChild). Every scripted
 // key counts as typed ahead: a look finds it. A break is pressed once the keys before it have
 // been read and the program waits for the next, so it arrives during that read, as the script
-// orders it. A program that waits after the script's last key would wait for ever on a real
-// PC: the run ends visibly instead.
-void WaitForKeys(int32_t timeout_ms) {
+// orders it; the keys scripted after it are still typed, for the break path to empty. A
+// program that waits after the script's last key would wait for ever on a real PC: the run
+// ends visibly instead.
+void TakeInput(Wait wait) {
   SimPc::State& machine = SimPc::Machine();
   while (!PcModel::KeyWaiting() && machine.key_next < machine.key_count) {
     const uint32_t entry = machine.keys[machine.key_next];
     if (entry == SimPc::kBreakEntry) {
-      if (timeout_ms == 0 && !PcModel::BreakPending()) break;
+      if (wait == kLook && !PcModel::BreakPending()) break;
       PcModel::PressBreak();  // while the break is pending, a further one adds nothing
     } else {
       PcModel::PushKeyWord(static_cast<uint16_t>(entry));
     }
     ++machine.key_next;
   }
-  if (timeout_ms == 0 || PcModel::KeyWaiting() || PcModel::BreakPending()) return;
-  if (timeout_ms > 0) {
-    machine.clock_ms += static_cast<uint32_t>(timeout_ms);  // nothing comes meanwhile
-    return;
-  }
+  if (wait == kLook || PcModel::KeyWaiting() || PcModel::BreakPending()) return;
   machine.keys_ran_out = true;
   SimPc::LeaveChild();
 }
+
+// The script's break is the PC's break key, pressed where the script has it.
+bool InputClosed() { return false; }
 
 }  // namespace PcPresent

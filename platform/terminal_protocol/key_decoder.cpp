@@ -1,8 +1,8 @@
 #include "platform/terminal_protocol/key_decoder.h"
 
-#include "platform/terminal_protocol/cp437.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/pc_keys.h"
 #include "platform/terminal_protocol/kitty_keys.h"
-#include "platform/terminal_protocol/pc_keys.h"
 
 namespace KeyDecoder {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "platform/pc/pc_model.h"
 #include "platform/terminal_protocol/key_decoder.h"
-#include "platform/terminal_protocol/pc_keys.h"
 
 namespace KeyStream {
 namespace {
@@ -18,9 +18,6 @@ struct State {
   // The rest of a sequence too long to hold, being swallowed as it comes.
   KeyDecoder::Framing swallowing;
   uint64_t last_time_ms;
-  uint16_t queue[kQueueCapacity];
-  size_t queue_head;
-  size_t queue_count;
   size_t keys_lost;
   bool break_seen;
   bool kitty_keys;
@@ -30,21 +27,21 @@ struct State {
 
 State g_stream;
 
-// A key typed into a full queue is lost, as on the PC; after the break nothing queues.
+// A key typed into the PC's full queue is lost, as on the PC; after the break nothing queues.
 void Push(uint16_t key_word) {
   if (g_stream.break_seen) return;
-  if (g_stream.queue_count == kQueueCapacity) {
+  if (PcModel::QueueRoom() == 0) {
     ++g_stream.keys_lost;
     return;
   }
-  g_stream.queue[(g_stream.queue_head + g_stream.queue_count) % kQueueCapacity] = key_word;
-  ++g_stream.queue_count;
+  PcModel::PushKeyWord(key_word);
 }
 
-// The break ends the program at once: the keys typed ahead of it are thrown away.
+// The break ends the program at once: the PC's break key, and nothing read after it; the
+// break path empties the queue.
 void TakeBreak() {
   g_stream.break_seen = true;
-  g_stream.queue_count = 0;
+  PcModel::CloseInput();
 }
 
 void DropPending(size_t count) {
@@ -181,15 +178,6 @@ void SetKittyKeys(bool on) { g_stream.kitty_keys = on; }
 
 bool BreakSeen() { return g_stream.break_seen; }
 
-size_t KeyCount() { return g_stream.queue_count; }
-
 size_t KeysLost() { return g_stream.keys_lost; }
-
-uint16_t TakeKey() {
-  const uint16_t key_word = g_stream.queue[g_stream.queue_head];
-  g_stream.queue_head = (g_stream.queue_head + 1) % kQueueCapacity;
-  --g_stream.queue_count;
-  return key_word;
-}
 
 }  // namespace KeyStream

@@ -1,8 +1,9 @@
-// The bytes typed on the terminal turned into a queue of BIOS key words, with the clock that
-// tells a lone Esc from the start of a sequence.
+// The bytes typed on the terminal turned into BIOS key words, typed into the PC's queue
+// (PcModel::PushKeyWord) as each is decoded, with the clock that tells a lone Esc from the
+// start of a sequence. The break key (Ctrl-\) is the PC's (PcModel::CloseInput).
 //
 // No terminal here: the caller reads the bytes and passes the time with every call, so the
-// timeouts can be driven by a fake clock.
+// timeouts can be driven by a fake clock. Pre: a PC is attached (PcModel::Attach).
 #pragma once
 
 #include <stddef.h>
@@ -15,15 +16,12 @@ namespace KeyStream {
 constexpr uint32_t kDefaultEscapeDelayMs = 50;
 // An unfinished sequence whose last byte is older than this is dropped without a key.
 constexpr uint32_t kSequenceTimeoutMs = 500;
-// Keys typed ahead (during a beep, a paste); a key typed into a full queue is lost, as on
-// the PC, so the terminal is always read and the break always seen.
-constexpr size_t kQueueCapacity = 64;
 // The bytes of one unfinished key or sequence; the rest of a longer sequence or string is
 // swallowed as it comes, never decoded into keys.
 constexpr size_t kPendingCapacity = 512;
 
-// Empties everything. `utf8`: the terminal sends UTF-8; `escape_delay_ms`: how long an Esc
-// waits for the rest of a key before it is the Esc key.
+// Empties the stream; the PC's queue stays as it is. `utf8`: the terminal sends UTF-8;
+// `escape_delay_ms`: how long an Esc waits for the rest of a key before it is the Esc key.
 void Reset(bool utf8, uint32_t escape_delay_ms);
 // How many bytes Feed holds at once; more are taken in pieces. Never 0.
 size_t Room();
@@ -52,13 +50,9 @@ void SetKittyKeys(bool on);
 // Empties nothing; Reset forgets it.
 void AwaitReplies(const TerminalReplies::Replies& so_far);
 
-// True once the break key (Ctrl-\) was typed; it stays true. The break empties the queue
-// and no key queues after it.
+// True once the break key (Ctrl-\) was typed; it stays true. No key queues after it.
 bool BreakSeen();
-size_t KeyCount();
-// How many keys were lost to a full queue since the reset.
+// How many keys were lost to the PC's full queue since the reset.
 size_t KeysLost();
-// The oldest key word. Pre: KeyCount() > 0.
-uint16_t TakeKey();
 
 }  // namespace KeyStream

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "platform/terminal_protocol/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace ScreenWriter {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/web/web_keys.h"
 
-#include "platform/terminal_protocol/cp437.h"
-#include "platform/terminal_protocol/pc_keys.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/pc_keys.h"
 
 namespace WebKeys {
 namespace {

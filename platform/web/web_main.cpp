@@ -3,8 +3,8 @@
 #include <stdint.h>
 
 #include "editor/editor.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
-#include "platform/terminal_protocol/cp437.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/zip_archive.h"

@@ -1,7 +1,6 @@
 // How the page shows the PC model and brings its keys in: the page draws the model's memory,
 // cursor and border at its next frame, and queues keys into the model itself (bmedit_key),
 // so that a wait only has to hand control to the page until a key or the break is there.
-#include "platform/pc/pc_model.h"
 #include "platform/pc/pc_present.h"
 #include "platform/platform.h"
 #include "platform/web/web_host.h"
@@ -10,10 +9,16 @@ namespace PcPresent {
 
 void ScreenChanged(Change) { host_present(); }
 
-void WaitForKeys(int32_t timeout_ms) {
-  if (timeout_ms == 0 || PcModel::KeyWaiting()) return;
-  host_wait_key();
+// The page draws the cursor with the memory at its next frame.
+void ShowScreen() {}
+
+// The page's keys and the break are in the queue already; a wait hands control to the page.
+void TakeInput(Wait wait) {
+  if (wait == kWait) host_wait_key();
 }
+
+// The page's break key is the PC's: the page presses it itself, as often as it is pressed.
+bool InputClosed() { return false; }
 
 }  // namespace PcPresent
 

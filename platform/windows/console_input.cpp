@@ -1,13 +1,12 @@
 #include "platform/windows/console_input.h"
 
+#include "platform/pc/pc_model.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/win32.h"
 
 namespace ConsoleInput {
 namespace {
 
-// Key words typed ahead; what does not fit waits in the console's own queue.
-constexpr uint8_t kQueueCapacity = 64;
 constexpr DWORD kRecordsPerRead = 16;
 // On a close of the console the system ends the process once the handler returns (or after
 // about five seconds): the handler waits that long for the break path to end it first.
@@ -19,10 +18,6 @@ volatile LONG g_restored = 0;
 HANDLE g_break_event = nullptr;
 volatile LONG g_break = 0;
 volatile LONG g_closing = 0;
-
-uint16_t g_queue[kQueueCapacity];
-uint8_t g_first = 0;
-uint8_t g_count = 0;
 
 // The handler runs on a thread of its own: it only sets the flag and wakes the key wait.
 // With processed input off a typed Ctrl-C is a key, so a Ctrl-C event comes only from outside
@@ -37,18 +32,14 @@ BOOL WINAPI OnControl(DWORD event) {
   return TRUE;
 }
 
-void Push(uint16_t word) {
-  g_queue[(g_first + g_count) % kQueueCapacity] = word;
-  ++g_count;
-}
-
-// Takes the records that wait, as many as the queue has room for.
+// Takes the records that wait into the PC's queue, as many as it has room for; what does not
+// fit waits in the console's own queue.
 void ReadRecords() {
   DWORD waiting = 0;
   if (!GetNumberOfConsoleInputEvents(g_input, &waiting) || waiting == 0) return;
   INPUT_RECORD records[kRecordsPerRead];
   // Each record may type several words (a repeat count): read only what surely fits.
-  DWORD room = kQueueCapacity - g_count;
+  DWORD room = PcModel::QueueRoom();
   DWORD wanted = waiting < kRecordsPerRead ? waiting : kRecordsPerRead;
   if (wanted > room) wanted = room;
   if (wanted == 0) return;
@@ -63,9 +54,9 @@ void ReadRecords() {
                                       key.wVirtualScanCode,
                                       static_cast<uint16_t>(key.uChar.UnicodeChar),
                                       key.dwControlKeyState};
-    uint16_t words[kQueueCapacity];
-    const uint8_t count = ConsoleKeys::KeyWords(event, words, kQueueCapacity - g_count);
-    for (uint8_t k = 0; k < count; ++k) Push(words[k]);
+    uint16_t words[PcModel::kQueueCapacity];
+    const uint8_t count = ConsoleKeys::KeyWords(event, words, PcModel::QueueRoom());
+    for (uint8_t k = 0; k < count; ++k) PcModel::PushKeyWord(words[k]);
   }
 }
 
@@ -96,31 +87,15 @@ void Restore() {
   SetConsoleMode(g_input, g_user_mode);
 }
 
-void Pump(int32_t timeout_ms) {
-  const ULONGLONG deadline_ms = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+void Pump(bool wait) {
   HANDLE waits[] = {g_break_event, g_input};
   for (;;) {
     if (BreakPending()) return;
     // Records that type nothing (a key released, the mouse, a resize) are taken and waited on.
     ReadRecords();
-    if (g_count > 0) return;
-    DWORD left_ms = INFINITE;
-    if (timeout_ms >= 0) {
-      const ULONGLONG now_ms = GetTickCount64();
-      if (now_ms >= deadline_ms) return;
-      left_ms = static_cast<DWORD>(deadline_ms - now_ms);
-    }
-    WaitForMultipleObjects(2, waits, FALSE, left_ms);
+    if (!wait || PcModel::KeyWaiting()) return;
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
   }
-}
-
-uint8_t KeyCount() { return g_count; }
-
-uint16_t TakeKey() {
-  const uint16_t word = g_queue[g_first];
-  g_first = static_cast<uint8_t>((g_first + 1) % kQueueCapacity);
-  --g_count;
-  return word;
 }
 
 bool BreakPending() { return g_break != 0; }

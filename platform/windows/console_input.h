@@ -12,13 +12,10 @@ namespace ConsoleInput {
 bool Start();
 // Puts the user's input mode back. Safe at any time and more than once.
 void Restore();
-// Waits at most `timeout_ms` (negative: without limit) for console input or the break and
-// turns what came into key words. Returns at once when key words wait or the break is on.
-void Pump(int32_t timeout_ms);
-// The key words typed and not taken yet.
-uint8_t KeyCount();
-// Takes the oldest. Pre: KeyCount() > 0.
-uint16_t TakeKey();
+// Turns the console input that came into key words in the PC's queue (PcModel::PushKeyWord);
+// with `wait`, waits for it until a key word can be read or the break is on. Returns at once
+// when the break is on.
+void Pump(bool wait);
 // True once the break arrived.
 bool BreakPending();
 // Returns after `milliseconds`, or earlier when the break arrives.

@@ -74,11 +74,24 @@ void AddCases(const char* path, const char* prefix, Loaded& loaded) {
   }
 }
 
+// BMEDIT_CASE=<name>: only the case of that name, of either file, is run in DOSBox.
+void KeepOnlyTheNamedCase(Loaded& loaded) {
+  const char* only = std::getenv("BMEDIT_CASE");
+  if (only == nullptr || *only == '\0') return;
+  std::erase_if(loaded.cases,
+                [only](const DosCase& dos_case) { return dos_case.game_case.name != only; });
+  if (loaded.cases.empty() && loaded.error.empty()) {
+    loaded.error = std::string("BMEDIT_CASE=") + only + ": no case of that name in " +
+                   kSharedCaseFile + " or " + kDosCaseFile;
+  }
+}
+
 const Loaded& LoadedCases() {
   static const Loaded loaded = [] {
     Loaded result;
     AddCases(kSharedCaseFile, "table_", result);
     AddCases(kDosCaseFile, "dos_", result);
+    KeepOnlyTheNamedCase(result);
     return result;
   }();
   return loaded;

@@ -1,4 +1,4 @@
-// The key stream and decoder on arbitrary bytes, with the fake clock.
+// The key stream and decoder on arbitrary bytes, with the fake clock, typing into a PC.
 //
 // Input: a flags byte, a split seed byte, then the terminal's bytes. Flags bit 0: UTF-8;
 // bits 1-2: what the bytes are made into: 0 as they are; 1 one CSI sequence that is no key
@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_protocol/cp437.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/pc_keys.h"
+#include "platform/pc/pc_model.h"
 #include "platform/terminal_protocol/key_stream.h"
-#include "platform/terminal_protocol/pc_keys.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ struct Result {
 
 // Feeds `bytes` in the pieces that `cuts` gives (sizes; 0 means the rest), all at one time.
 Result Run(const std::string& bytes, bool utf8, const std::vector<size_t>& cuts) {
+  static PcModel::State pc;
+  PcModel::Attach(pc);
+  PcModel::PowerOn();
+  PcModel::ArmBreak();
   KeyStream::Reset(utf8, KeyStream::kDefaultEscapeDelayMs);
   size_t fed = 0;
   for (size_t cut : cuts) {
@@ -71,7 +76,9 @@ Result Run(const std::string& bytes, bool utf8, const std::vector<size_t>& cuts)
     KeyStream::Feed(reinterpret_cast<const uint8_t*>(bytes.data()) + fed, bytes.size() - fed, 1000);
   }
   Result result{{}, KeyStream::KeysLost(), KeyStream::BreakSeen()};
-  while (KeyStream::KeyCount() > 0) result.keys.push_back(KeyStream::TakeKey());
+  uint16_t word = 0;
+  if (result.break_seen) PcModel::TakeKeyWord(word);  // the break's 0, ahead of the keys
+  while (PcModel::TakeKeyWord(word)) result.keys.push_back(word);
   return result;
 }
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/terminal_protocol/cp437.h"
+#include "platform/pc/cp437.h"
 #include "platform/terminal_protocol/output_buffer.h"
 #include "platform/terminal_protocol/screen_writer.h"
 

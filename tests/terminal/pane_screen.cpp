@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_protocol/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace PaneScreen {
 namespace {

@@ -2,7 +2,7 @@
 // test holds the master side, as a terminal emulator would. Whatever installs the signal
 // handlers or makes the break pending runs in a child process, which also bounds the time
 // a stalled terminal may take.
-#include "platform/posix/terminal/terminal_control.h"
+#include "platform/terminal/terminal_control.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/terminal/start_up_query.h"
-#include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal/start_up_query.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace {
 

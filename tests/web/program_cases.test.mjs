@@ -12,6 +12,9 @@ import { ExportCases, OpenSession, PagePool, Settle, PressKey, Keystroke, Profil
   ProfileInPage, FromHex, Printable } from './browser.mjs';
 
 const table = ExportCases();
+// BMEDIT_CASE=<name> runs that case of the table alone.
+const ONLY = process.env.BMEDIT_CASE || '';
+const cases = ONLY ? table.cases.filter((game) => game.name === ONLY) : table.cases;
 const CONCURRENT_CASES = 4;
 let session;
 let pages;
@@ -249,7 +252,10 @@ async function RunCase(game, mode) {
 // Most of a case's time is the program's own waits (beeps) and the page's loading, so a few
 // run side by side, each in a browser context of its own.
 describe('the case table in the page', { concurrency: CONCURRENT_CASES }, () => {
-  for (const game of table.cases) {
+  if (cases.length === 0) {
+    test(`BMEDIT_CASE=${ONLY} names a case`, () => assert.fail(`no case ${ONLY} in ${table.file}`));
+  }
+  for (const game of cases) {
     const label = `${game.name}${game.about ? ` (${game.about})` : ''}`;
     const fileCase = game.profile.kind === 'file' && !game.profile.readOnly;
     if (fileCase) test(`${label}, download`, () => RunCase(game, 'download'));

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
-#include "platform/terminal_protocol/cp437.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/sim_case.h"

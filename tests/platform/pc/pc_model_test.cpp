@@ -168,8 +168,9 @@ TEST_F(PcModelTest, KeysComeOutInOrderAcrossTheRingAndAFullQueueDropsTheNewest) 
     }
     EXPECT_EQ(Keys(), expected) << round;
   }
+  EXPECT_EQ(PcModel::QueueRoom(), PcModel::kQueueCapacity);
   for (uint16_t i = 0; i < PcModel::kQueueCapacity + 2; ++i) PcModel::PushKeyWord(i);
-  EXPECT_TRUE(PcModel::QueueFull());
+  EXPECT_EQ(PcModel::QueueRoom(), 0);
   uint16_t word = 0;
   uint16_t last = 0;
   int count = 0;
@@ -201,6 +202,16 @@ TEST_F(PcModelTest, ABreakBeforeArmingQueuesAnEmptyKeyWordAndSetsNoFlag) {
   PcModel::PushKeyWord(0x1C0D);
   EXPECT_FALSE(PcModel::BreakPending());
   EXPECT_EQ(Keys(), "561 0 7181 ");
+}
+
+// However often the platform says its input closed, the break key is pressed once.
+TEST_F(PcModelTest, AClosedInputPressesTheBreakKeyOnce) {
+  PcModel::CloseInput();
+  PcModel::CloseInput();
+  EXPECT_EQ(Keys(), "0 ") << "not armed: one empty key word";
+  PcModel::ArmBreak();
+  PcModel::CloseInput();
+  EXPECT_FALSE(PcModel::BreakPending());
 }
 
 TEST_F(PcModelTest, TheTeletypeWritesAtTheCursorAndFollowsTheControlCodes) {

@@ -18,11 +18,13 @@ constexpr uint32_t kBreak = 0x10000;
 struct FakePlatform {
   int images_written = 0;
   int mode_sets = 0;
-  int looks = 0;                  // waits with timeout 0
-  int waits = 0;                  // waits that may block
+  int shows = 0;                  // screens shown before a wait
+  int looks = 0;                  // input taken without waiting
+  int waits = 0;                  // input waited for
   std::vector<uint32_t> arrived;  // already typed: in the queue at the next look
   std::vector<uint32_t> typed_during_wait;
   size_t next_during_wait = 0;
+  bool input_closed = false;
 };
 FakePlatform g_platform;
 PcModel::State g_pc;
@@ -43,15 +45,18 @@ void ScreenChanged(Change change) {
   ++(change == kImageWritten ? g_platform.images_written : g_platform.mode_sets);
 }
 
+void ShowScreen() { ++g_platform.shows; }
+
 // What came while nothing read arrives at the first look; a wait types the next key.
-void WaitForKeys(int32_t timeout_ms) {
+void TakeInput(Wait wait) {
   for (const uint32_t event : g_platform.arrived) Deliver(event);
   g_platform.arrived.clear();
-  if (timeout_ms == 0) {
+  if (wait == kLook) {
     ++g_platform.looks;
     return;
   }
   ++g_platform.waits;
+  if (g_platform.shows != g_platform.waits) ADD_FAILURE() << "a wait without the screen shown";
   if (g_platform.next_during_wait == g_platform.typed_during_wait.size()) {
     ADD_FAILURE() << "the services waited with nothing left to type";
     PcModel::PressBreak();  // so that the read ends
@@ -59,6 +64,8 @@ void WaitForKeys(int32_t timeout_ms) {
   }
   Deliver(g_platform.typed_during_wait[g_platform.next_during_wait++]);
 }
+
+bool InputClosed() { return g_platform.input_closed; }
 
 }  // namespace PcPresent
 
@@ -151,6 +158,24 @@ TEST_F(PcServicesTest, ABreakThatCameWhileNothingReadIsSeenBeforeTheKeysQueuedWi
   while (Platform::KeyAvailable()) words += std::to_string(Platform::ReadKeyWord()) + " ";
   EXPECT_EQ(words, "0 561 818 ");
   EXPECT_EQ(g_platform.waits, 0);
+}
+
+// A platform's input that closed (its break key, a signal, the input gone) presses the PC's
+// break once; from then on nothing more is taken from it, and the queued keys stay for the
+// break path to empty.
+TEST_F(PcServicesTest, AClosedInputIsOneBreakAndNothingIsTakenAfterIt) {
+  Platform::ArmBreakKey();
+  g_platform.arrived = {0x0231};
+  EXPECT_TRUE(Platform::KeyAvailable());
+  g_platform.input_closed = true;
+  g_platform.arrived = {0x0332};  // never taken
+  EXPECT_TRUE(Platform::BreakKeyPending());
+  EXPECT_EQ(Platform::ReadKeyWord(), 0);
+  EXPECT_EQ(Platform::ReadKeyWord(), 0x0231);
+  EXPECT_FALSE(Platform::KeyAvailable());
+  EXPECT_EQ(Platform::ReadKeyWord(), 0) << "without waiting";
+  EXPECT_EQ(g_platform.looks, 1);
+  EXPECT_EQ(g_platform.waits + g_platform.shows, 0);
 }
 
 }  // namespace

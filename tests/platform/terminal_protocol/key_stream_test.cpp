@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/terminal_protocol/pc_keys.h"
+#include "platform/pc/pc_keys.h"
+#include "platform/pc/pc_model.h"
 #include "platform/terminal_protocol/terminal_replies.h"
 #include "tests/platform/terminal_protocol/key_cases.h"
 
@@ -18,16 +20,30 @@ void Feed(const std::string& bytes, uint64_t now_ms) {
   KeyStream::Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), now_ms);
 }
 
+// The PC that the stream types into, its break key armed as the terminal program arms it.
+PcModel::State g_pc;
+
+void Reset(bool utf8, uint32_t escape_delay_ms) {
+  PcModel::Attach(g_pc);
+  PcModel::PowerOn();
+  PcModel::ArmBreak();
+  KeyStream::Reset(utf8, escape_delay_ms);
+}
+
+// What the program reads from the PC's queue: after a break its 0, then the keys before it.
 std::vector<uint16_t> TakeAll() {
   std::vector<uint16_t> keys;
-  while (KeyStream::KeyCount() > 0) keys.push_back(KeyStream::TakeKey());
+  uint16_t word = 0;
+  while (PcModel::TakeKeyWord(word)) keys.push_back(word);
   return keys;
 }
+
+bool NoKeyWaiting() { return !PcModel::KeyWaiting(); }
 
 // The keys of a case followed by z; nothing queues after the break.
 std::vector<uint16_t> Expected(const KeyCases::Case& key) {
   std::vector<uint16_t> keys;
-  if (key.outcome == KeyDecoder::kBreak) return keys;
+  if (key.outcome == KeyDecoder::kBreak) return {0};
   if (key.outcome == KeyDecoder::kKey) keys.push_back(key.key_word);
   keys.push_back(kLetterZ);
   return keys;
@@ -35,7 +51,7 @@ std::vector<uint16_t> Expected(const KeyCases::Case& key) {
 
 class KeyStreamTest : public testing::Test {
  protected:
-  void SetUp() override { KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs); }
+  void SetUp() override { Reset(true, KeyStream::kDefaultEscapeDelayMs); }
 };
 
 // A read can end anywhere in a sequence; the halves decode as if they had come together.
@@ -44,7 +60,7 @@ TEST_F(KeyStreamTest, EverySequenceSplitAtEveryByteDecodesAsIfWhole) {
     const std::string bytes = std::string(key.bytes) + "z";
     for (size_t split = 1; split < bytes.size(); ++split) {
       SCOPED_TRACE(KeyCases::Describe(key) + " split after " + std::to_string(split));
-      KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+      Reset(true, KeyStream::kDefaultEscapeDelayMs);
       Feed(bytes.substr(0, split), 1000);
       KeyStream::Expire(1010);  // a pause shorter than the Esc delay between the reads
       Feed(bytes.substr(split), 1010);
@@ -57,7 +73,7 @@ TEST_F(KeyStreamTest, EverySequenceSplitAtEveryByteDecodesAsIfWhole) {
 TEST_F(KeyStreamTest, ByteByByteWithinTheEscDelayDecodesAsIfWhole) {
   for (const KeyCases::Case& key : KeyCases::kCases) {
     SCOPED_TRACE(KeyCases::Describe(key));
-    KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
     const std::string bytes = std::string(key.bytes) + "z";
     uint64_t now_ms = 5000;
     for (char byte : bytes) {
@@ -73,7 +89,7 @@ TEST_F(KeyStreamTest, ALoneEscIsTheEscKeyOnlyOnceTheDelayHasPassed) {
   Feed("\x1b", 100);
   EXPECT_EQ(KeyStream::MsUntilExpiry(100), 50);
   KeyStream::Expire(149);
-  EXPECT_EQ(KeyStream::KeyCount(), 0u);
+  EXPECT_TRUE(NoKeyWaiting());
   EXPECT_EQ(KeyStream::MsUntilExpiry(149), 1);
   KeyStream::Expire(150);
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc});
@@ -93,17 +109,17 @@ TEST_F(KeyStreamTest, EscFollowedInTimeIsAltAndLateIsEscThenTheKey) {
 }
 
 TEST_F(KeyStreamTest, TheEscDelayIsTheOneGiven) {
-  KeyStream::Reset(true, 300);
+  Reset(true, 300);
   Feed("\x1b", 0);
   KeyStream::Expire(299);
-  EXPECT_EQ(KeyStream::KeyCount(), 0u);
+  EXPECT_TRUE(NoKeyWaiting());
   KeyStream::Expire(300);
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc});
   // Longer than the time an unfinished sequence may take: still the Esc key.
-  KeyStream::Reset(true, 900);
+  Reset(true, 900);
   Feed("\x1b", 0);
   KeyStream::Expire(600);
-  EXPECT_EQ(KeyStream::KeyCount(), 0u);
+  EXPECT_TRUE(NoKeyWaiting());
   KeyStream::Expire(900);
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc});
 }
@@ -112,15 +128,15 @@ TEST_F(KeyStreamTest, TheEscDelayIsTheOneGiven) {
 TEST_F(KeyStreamTest, AnUnfinishedSequenceIsDroppedAfterHalfASecondAndNeverBecomesEsc) {
   for (const char* start : {"\x1b[", "\x1bO", "\x1b[1;5", "\x1b]0;title", "\x1b\x1b", "\xe2\x94"}) {
     SCOPED_TRACE(KeyCases::Printable(start));
-    KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
     Feed(start, 0);
     KeyStream::Expire(100);
-    EXPECT_EQ(KeyStream::KeyCount(), 0u);
+    EXPECT_TRUE(NoKeyWaiting());
     EXPECT_EQ(KeyStream::MsUntilExpiry(100), 400);
     KeyStream::Expire(499);
-    EXPECT_EQ(KeyStream::KeyCount(), 0u);
+    EXPECT_TRUE(NoKeyWaiting());
     KeyStream::Expire(500);
-    EXPECT_EQ(KeyStream::KeyCount(), 0u);
+    EXPECT_TRUE(NoKeyWaiting());
     EXPECT_EQ(KeyStream::MsUntilExpiry(500), -1);
     Feed("A", 600);  // what follows is a key of its own
     EXPECT_EQ(TakeAll(), std::vector<uint16_t>{0x1E41});
@@ -132,7 +148,7 @@ TEST_F(KeyStreamTest, AnUnfinishedSequenceIsDroppedAfterHalfASecondAndNeverBecom
 TEST_F(KeyStreamTest, DiscardingTheUnfinishedKeyLeavesNoEscAndKeepsTheQueuedKeys) {
   for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b]0;title", "\xe2\x94"}) {
     SCOPED_TRACE(KeyCases::Printable(start));
-    KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
     Feed(std::string("7") + start, 0);
     KeyStream::DiscardUnfinished();
     EXPECT_EQ(KeyStream::MsUntilExpiry(0), -1);
@@ -148,18 +164,19 @@ TEST_F(KeyStreamTest, KeysQueueInOrderAndKeysBeyondAFullQueueAreLost) {
   std::string typed;
   for (int i = 0; i < 100; ++i) typed += static_cast<char>('0' + i % 10);
   Feed(typed, 0);
-  EXPECT_EQ(KeyStream::KeysLost(), typed.size() - KeyStream::kQueueCapacity);
+  EXPECT_EQ(KeyStream::KeysLost(), typed.size() - PcModel::kQueueCapacity);
   EXPECT_GT(KeyStream::Room(), 0u);
   const std::vector<uint16_t> keys = TakeAll();
-  ASSERT_EQ(keys.size(), KeyStream::kQueueCapacity);
+  ASSERT_EQ(keys.size(), PcModel::kQueueCapacity);
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] & 0xFF, typed[i]) << i;
   Feed("7", 0);  // room again
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{0x0837});
 }
 
 // Ctrl-\ ends the program at once: it is seen behind any number of typed-ahead keys (and
-// behind a whole megabyte of them), and throws the queue away.
-TEST_F(KeyStreamTest, TheBreakIsSeenBehindAFullQueueAndThrowsTheQueueAway) {
+// behind a whole megabyte of them), the program reads it ahead of them, and nothing queues
+// after it.
+TEST_F(KeyStreamTest, TheBreakIsSeenBehindAFullQueueAndNothingQueuesAfterIt) {
   struct BreakForm {
     bool kitty_keys;
     const char* bytes;
@@ -167,14 +184,15 @@ TEST_F(KeyStreamTest, TheBreakIsSeenBehindAFullQueueAndThrowsTheQueueAway) {
   for (const BreakForm form : {BreakForm{false, "\x1c"}, BreakForm{true, "\x1b[92;5u"}}) {
     for (size_t ahead : {size_t{2}, size_t{150}, size_t{300}, size_t{1} << 20}) {
       SCOPED_TRACE(testing::Message() << ahead << (form.kitty_keys ? " kitty" : ""));
-      KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+      Reset(true, KeyStream::kDefaultEscapeDelayMs);
       KeyStream::SetKittyKeys(form.kitty_keys);
       Feed(std::string(ahead, 'a') + form.bytes + "bc", 0);
-      EXPECT_TRUE(KeyStream::BreakSeen());
-      EXPECT_EQ(KeyStream::KeyCount(), 0u);
       Feed("d", 0);
-      EXPECT_EQ(KeyStream::KeyCount(), 0u);
       EXPECT_TRUE(KeyStream::BreakSeen());
+      EXPECT_TRUE(PcModel::BreakPending());
+      std::vector<uint16_t> read(1 + std::min<size_t>(ahead, PcModel::kQueueCapacity), 0x1E61);
+      read[0] = 0;
+      EXPECT_EQ(TakeAll(), read);
     }
   }
 }
@@ -205,7 +223,7 @@ TEST_F(KeyStreamTest, ASequenceLongerThanTheBufferIsSwallowedWhole) {
     for (size_t piece : {c.bytes.size(), size_t{1}, size_t{7}, size_t{511}, size_t{512}}) {
       SCOPED_TRACE(KeyCases::Printable(c.bytes.substr(0, 8)) + " in pieces of " +
                    std::to_string(piece));
-      KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+      Reset(true, KeyStream::kDefaultEscapeDelayMs);
       for (size_t fed = 0; fed < c.bytes.size(); fed += piece) {
         Feed(c.bytes.substr(fed, piece), 1000 + fed / 4096);  // never a pause of half a second
       }
@@ -213,7 +231,7 @@ TEST_F(KeyStreamTest, ASequenceLongerThanTheBufferIsSwallowedWhole) {
     }
   }
   // The break byte inside one breaks.
-  KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+  Reset(true, KeyStream::kDefaultEscapeDelayMs);
   Feed("\x1b]" + text + "\x1c" + text, 0);
   EXPECT_TRUE(KeyStream::BreakSeen());
 }
@@ -242,7 +260,7 @@ TEST_F(KeyStreamTest, RxvtsDollarFormIsTheKeyOnceTheEscDelayHasPassed) {
   Feed("\x1b[2$", 100);
   EXPECT_EQ(KeyStream::MsUntilExpiry(100), 50);
   KeyStream::Expire(149);
-  EXPECT_EQ(KeyStream::KeyCount(), 0u);
+  EXPECT_TRUE(NoKeyWaiting());
   KeyStream::Expire(150);
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{0x5200});
 }
@@ -283,13 +301,13 @@ namespace {
 TEST_F(KeyStreamTest, InKittyModeEscIsTakenAtOnce) {
   KeyStream::SetKittyKeys(true);
   Feed("\x1b[27", 1000);
-  EXPECT_EQ(KeyStream::KeyCount(), 0u);
+  EXPECT_TRUE(NoKeyWaiting());
   Feed("u", 1000);
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc});
   EXPECT_EQ(KeyStream::MsUntilExpiry(1000), -1);
   Feed("\x1b[92;5u", 1001);
   EXPECT_TRUE(KeyStream::BreakSeen());
-  KeyStream::Reset(true, KeyStream::kDefaultEscapeDelayMs);
+  Reset(true, KeyStream::kDefaultEscapeDelayMs);
   Feed("\x1b[27u", 1000);
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{}) << "CSI u is no key outside kitty mode";
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_protocol/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace {
 

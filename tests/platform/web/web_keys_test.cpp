@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal_protocol/pc_keys.h"
+#include "platform/pc/pc_keys.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
-#include "platform/terminal_protocol/cp437.h"
 #include "platform/windows/close_prompt.h"
 #include "tests/platform/windows/windows_run.h"
 #include "tests/support/case_checks.h"

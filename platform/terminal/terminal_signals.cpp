@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_signals.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "platform/posix/terminal/terminal_control.h"
+#include "platform/terminal/terminal_control.h"
 
 namespace TerminalSignals {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/terminal_control.h"
+#include "platform/terminal/terminal_control.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace TerminalControl {
 namespace {

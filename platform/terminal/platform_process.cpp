@@ -2,11 +2,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
-#include "platform/posix/terminal/terminal_control.h"
-#include "platform/posix/terminal/terminal_session.h"
-#include "platform/terminal_protocol/cp437.h"
+#include "platform/terminal/terminal_control.h"
+#include "platform/terminal/terminal_session.h"
 #include "platform/terminal_protocol/output_buffer.h"
 
 namespace {

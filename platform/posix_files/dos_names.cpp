@@ -1,4 +1,4 @@
-#include "platform/posix/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/posix/terminal/terminal_control.h"
+#include "platform/terminal/terminal_control.h"
 
 namespace TerminalSession {
 

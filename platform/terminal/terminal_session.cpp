@@ -1,9 +1,9 @@
-#include "platform/posix/terminal/terminal_session.h"
+#include "platform/terminal/terminal_session.h"
 
 #include "platform/pc/pc_model.h"
-#include "platform/posix/terminal/key_input.h"
-#include "platform/posix/terminal/start_up_query.h"
-#include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal/key_input.h"
+#include "platform/terminal/start_up_query.h"
+#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal_protocol/key_stream.h"
 #include "platform/terminal_protocol/output_buffer.h"
 #include "platform/terminal_protocol/screen_writer.h"

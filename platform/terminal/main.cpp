@@ -8,11 +8,11 @@
 #include "editor/editor.h"
 #include "platform/command_line/command_line.h"
 #include "platform/pc/pc_model.h"
-#include "platform/posix/terminal/key_input.h"
-#include "platform/posix/terminal/speaker.h"
-#include "platform/posix/terminal/terminal_control.h"
-#include "platform/posix/terminal/terminal_session.h"
-#include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal/key_input.h"
+#include "platform/terminal/speaker.h"
+#include "platform/terminal/terminal_control.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal_protocol/key_stream.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Systems without a console speaker call: the terminal's bell stands for every tone.
-#include "platform/posix/terminal/speaker.h"
-#include "platform/posix/terminal/terminal_session.h"
+#include "platform/terminal/speaker.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace Speaker {
 

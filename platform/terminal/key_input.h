@@ -1,5 +1,5 @@
-// Reading the terminal: bytes into the key stream, with the real clock, while the signals
-// are answered as they arrive.
+// Reading the terminal: bytes into the key stream, which types the keys into the PC's queue,
+// with the real clock, while the signals are answered as they arrive.
 #pragma once
 
 #include <stddef.h>
@@ -7,7 +7,8 @@
 
 namespace KeyInput {
 
-// Starts reading with an empty key stream. `utf8`: the terminal sends UTF-8.
+// Starts reading with an empty key stream. `utf8`: the terminal sends UTF-8. Pre: the PC is
+// attached (PcModel::Attach).
 void Start(bool utf8, uint32_t escape_delay_ms);
 // Takes bytes that were read from the terminal elsewhere (during the start-up exchange).
 void Take(const uint8_t* bytes, size_t length);

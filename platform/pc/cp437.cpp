@@ -1,4 +1,4 @@
-#include "platform/terminal_protocol/cp437.h"
+#include "platform/pc/cp437.h"
 
 #include <stddef.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal/start_up_query.h"
+#include "platform/terminal/start_up_query.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -6,8 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/terminal/terminal_control.h"
-#include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_control.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace StartUpQuery {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/dos_files.h"
+#include "platform/posix_files/dos_files.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/dos_names.h"
+#include "platform/posix_files/dos_names.h"
 
 namespace PosixDos {
 namespace {

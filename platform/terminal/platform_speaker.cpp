@@ -1,8 +1,8 @@
 // The speaker and the delay on the terminal.
 #include "platform/platform.h"
-#include "platform/posix/terminal/key_input.h"
-#include "platform/posix/terminal/speaker.h"
-#include "platform/posix/terminal/terminal_session.h"
+#include "platform/terminal/key_input.h"
+#include "platform/terminal/speaker.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace Platform {
 

@@ -1,5 +1,5 @@
 // The DOS file services as POSIX plays them, called directly.
-#include "platform/posix/dos_files.h"
+#include "platform/posix_files/dos_files.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,13 +1,13 @@
-#include "platform/posix/terminal/key_input.h"
+#include "platform/terminal/key_input.h"
 
 #include <errno.h>
 #include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/terminal/terminal_control.h"
-#include "platform/posix/terminal/terminal_session.h"
-#include "platform/posix/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_control.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal_protocol/key_stream.h"
 
 namespace KeyInput {

@@ -2,8 +2,8 @@
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
-#include "platform/posix/terminal/speaker.h"
-#include "platform/posix/terminal/terminal_session.h"
+#include "platform/terminal/speaker.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace Speaker {
 namespace {

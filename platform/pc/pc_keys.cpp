@@ -1,4 +1,4 @@
-#include "platform/terminal_protocol/pc_keys.h"
+#include "platform/pc/pc_keys.h"
 
 #include <stddef.h>
 

@@ -1,0 +1,8 @@
+// The POSIX file services as they are: no fault takes a call.
+#include "platform/posix_files/file_seam.h"
+
+namespace FileSeam {
+
+Fault Take(Service) { return Fault{false, 0}; }
+
+}  // namespace FileSeam

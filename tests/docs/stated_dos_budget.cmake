@@ -1,0 +1,30 @@
+# cmake -DBUDGET=<bytes> -DSOURCE_DIR=<tree> -P stated_dos_budget.cmake
+# Every "budget of <number>" in README.md and docs/*.md (a line break may stand for the space,
+# the number may have thousands commas) names BUDGET, and at least one is there: the text
+# follows the build when the budget changes.
+file(GLOB texts ${SOURCE_DIR}/README.md ${SOURCE_DIR}/docs/*.md)
+set(stated 0)
+set(wrong)
+foreach(text_file ${texts})
+  file(READ ${text_file} text)
+  string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
+  string(REGEX MATCHALL "budget of [0-9]+(,[0-9][0-9][0-9])*" phrases "${text}")
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${text_file})
+  foreach(phrase ${phrases})
+    string(REGEX REPLACE "^budget of " "" number "${phrase}")
+    string(REPLACE "," "" number "${number}")
+    math(EXPR stated "${stated} + 1")
+    if(NOT number EQUAL BUDGET)
+      list(APPEND wrong "${name}: \"${phrase}\"")
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  list(JOIN wrong "\n  " wrong)
+  message(FATAL_ERROR "BMEDIT.COM's budget is ${BUDGET} bytes in the build, but:\n  ${wrong}")
+endif()
+if(stated EQUAL 0)
+  message(FATAL_ERROR "neither README.md nor docs/*.md states BMEDIT.COM's budget "
+                      "(\"budget of ${BUDGET}\")")
+endif()
+message(STATUS "BMEDIT.COM's budget of ${BUDGET} bytes, as stated ${stated} times")
