@@ -1,6 +1,8 @@
 # Copies the page's file SOURCE to TARGET, where it is served, without what only its reader
 # needs: the indentation of the HTML, CSS and JavaScript, and the comments of the last two.
-# What a visitor downloads is the page's size.
+# What a visitor downloads is the page's size. The page's own way of writing makes this safe
+# without parsing: no text spans lines, a JavaScript comment stands alone on its line or
+# after two spaces (which no string holds before "// "), and a CSS comment holds no "*".
 file(READ ${SOURCE} text)
 set(text "\n${text}")
 get_filename_component(extension ${SOURCE} LAST_EXT)
