@@ -40,12 +40,12 @@ async function WithPage(body, options = {}) {
   }
 }
 
+// Chooses the file through the page's input; the number of the run it starts (once asked,
+// when its name is not USERS.DAT).
 async function ChooseFile(page, bytes, name = 'USERS.DAT') {
+  const run = (await page.evaluate(() => window.bmedit.runs())) + 1;
   await page.locator('#file-input').setInputFiles(ProfileOnDisk(session, bytes, 784042930, name));
-}
-
-async function Started(page, run) {
-  return Settle(page, run || (await page.evaluate(() => window.bmedit.runs())));
+  return run;
 }
 
 async function Download(page, selector) {
@@ -58,11 +58,14 @@ async function Download(page, selector) {
 
 // Whether the element lies wholly inside the window, as it stands, without scrolling.
 async function InView(page, selector) {
-  return page.locator(selector).evaluate((element) => {
+  const seen = await page.locator(selector).evaluate((element) => {
     const box = element.getBoundingClientRect();
-    return box.width > 0 && box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight &&
-      box.right <= innerWidth;
+    return { inside: box.width > 0 && box.top >= 0 && box.left >= 0 &&
+      box.bottom <= innerHeight && box.right <= innerWidth,
+    where: `${JSON.stringify(box)} in ${innerWidth}x${innerHeight} at ${scrollX},${scrollY}` };
   });
+  if (!seen.inside) console.log(`${selector} out of view: ${seen.where}`);
+  return seen.inside;
 }
 
 test('on a phone, a session of on-screen keys alone ends as the simulated PC\'s', () =>
@@ -76,10 +79,9 @@ test('on a phone, a session of on-screen keys alone ends as the simulated PC\'s'
     assert.ok(await page.locator('#choose').isVisible());
     for (const game of games) {
       if (await page.locator('#again').isVisible()) await page.locator('#again').tap();
-      await ChooseFile(page, FromHex(game.profile.bytes));
-      await Started(page);
-      assert.ok(await InView(page, '#keys'), 'the keys are in view');
-      assert.ok(await InView(page, '#screen'), 'the screen is in view');
+      await Settle(page, await ChooseFile(page, FromHex(game.profile.bytes)));
+      assert.ok(await InView(page, '#keys'), `${game.name}: the keys in view`);
+      assert.ok(await InView(page, '#screen'), `${game.name}: the screen in view`);
       let seen;
       for (const key of game.keys) {
         await page.getByRole('button', { name: ButtonOf(key.name), exact: true }).tap();
@@ -103,8 +105,7 @@ test('on a phone, a session of on-screen keys alone ends as the simulated PC\'s'
 
 test('a soft keyboard\'s digits and its Backspace arrive through the input', () =>
   WithPage(async (page) => {
-    await ChooseFile(page, USUAL);
-    await Started(page);
+    await Settle(page, await ChooseFile(page, USUAL));
     await page.locator('#screen').tap();
     assert.equal(await page.evaluate(() => [document.activeElement.id,
       document.activeElement.inputMode].join()), 'typing,numeric');
@@ -134,8 +135,7 @@ test('the form takes the room there is; the result and the next action are in vi
   ];
   for (const [name, options, share] of layouts) {
     await WithPage(async (page) => {
-      await ChooseFile(page, USUAL);
-      await Started(page);
+      await Settle(page, await ChooseFile(page, USUAL));
       const { width, cell, height } = await page.evaluate(() => {
         const canvas = document.getElementById('screen');
         return { width: canvas.getBoundingClientRect().width, cell: canvas.width / 80,
@@ -169,8 +169,7 @@ test('a screen reader reads the setting, its value and limits, the keys and the 
       assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen',
         'no empty screen in the tab order');
     }
-    await ChooseFile(page, USUAL);
-    await Started(page);
+    await Settle(page, await ChooseFile(page, USUAL));
     const tree = () => page.locator('main').ariaSnapshot();
     assert.match(await tree(), /Mission: 5\. Lower Limit = 2, Higher Limit = 19\./);
     const help = await page.locator('#help').ariaSnapshot();
@@ -206,7 +205,7 @@ test('a file not named USERS.DAT is edited only when asked; the .zip has its DOS
     // Edited anyway: here a save file under another name.
     await ChooseFile(page, USUAL, 'save: 2?.md');
     await page.getByRole('button', { name: 'Edit it anyway' }).click();
-    await Started(page, 1);
+    await Settle(page, 1);
     await page.keyboard.press('Escape');
     await Settle(page);
     const zip = Buffer.from((await Download(page, '#download-zip')).bytes);
@@ -217,8 +216,7 @@ test('a file too short for a save file is explained beside the runtime error', (
   WithPage(async (page) => {
     for (const length of [0, 32, 65]) {
       if (length > 0) await page.locator('#again').click();
-      await ChooseFile(page, USUAL.slice(0, length));
-      const seen = await Started(page);
+      const seen = await Settle(page, await ChooseFile(page, USUAL.slice(0, length)));
       assert.equal(seen.exitStatus, 100);
       assert.match(await page.locator('#outcome').textContent(), /Runtime error 100/);
       const explained = await page.locator('#explain').textContent();
@@ -232,7 +230,7 @@ test('in place, the file as it was is kept beside it, or offered when no folder 
   WithPage(async (page) => {
     await GameFolderInPage(page, { kind: 'file', bytes: USUAL });
     await page.evaluate(() => { window.bmedit.openHandle(window.gameFolder); });
-    await Started(page, 1);
+    await Settle(page, 1);
     assert.equal(await page.locator('#file-name').textContent(),
       'Editing users.dat in place in the folder game');
     await page.keyboard.press('Backspace');
@@ -252,7 +250,7 @@ test('in place, the file as it was is kept beside it, or offered when no folder 
     await page.locator('#again').click();
     await GameFolderInPage(page, { kind: 'file', bytes: USUAL });
     await page.evaluate(() => { window.bmedit.openHandle(window.gameProfile); });
-    await Started(page, 2);
+    await Settle(page, 2);
     await page.keyboard.press('Escape');
     await Settle(page);
     assert.deepEqual((await Download(page, '#download-original')).bytes, USUAL);
@@ -275,8 +273,7 @@ test('two files dropped: none is edited, and the page says why', () =>
 
 test('"Edit another file" leaves the chooser alone at the top of the page', () =>
   WithPage(async (page) => {
-    await ChooseFile(page, USUAL);
-    await Started(page);
+    await Settle(page, await ChooseFile(page, USUAL));
     assert.equal(await page.locator('#file-name').textContent(), 'Editing USERS.DAT');
     await page.keyboard.press('Escape');
     await Settle(page);
@@ -310,7 +307,7 @@ test('after the first visit, the page opens and saves with the server gone', asy
     await page.reload();
     await page.evaluate(() => window.bmedit.ready);
     await ChooseFile(page, USUAL);
-    await Started(page, 1);
+    await Settle(page, 1);
     await page.keyboard.press('Escape');
     const seen = await Settle(page);
     assert.equal(Row(seen, 1), 'SaveGame successfully updated, enjoy!');
