@@ -222,6 +222,7 @@ test('a file too short for a save file is explained beside the runtime error', (
       const explained = await page.locator('#explain').textContent();
       assert.match(explained, new RegExp(`^USERS\\.DAT holds ${length} bytes: too few for a ` +
         'Blastmoor save file'));
+      assert.match(explained, /among its first 66 bytes\./, 'the record as the README says');
       assert.match(explained, /USERS\.DAT in the userdata folder of the game's folder/);
     }
   }));

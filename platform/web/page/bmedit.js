@@ -19,7 +19,6 @@
     'ArrowDown', 'PageDown', 'Insert', 'Delete', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7',
     'F8', 'F9', 'F10', 'F11', 'F12'];
   const [UNWINDING, REWINDING] = [1, 2];  // asyncify's states
-  const RECORD_BYTES = 66;  // a save file's settings end at offset 65
   const Extended = (name) => [EXTENDED, EXTENDED_KEYS.indexOf(name)];
   // The on-screen keys, five to a row: label, what a screen reader says, the key (a digit's
   // is its own), and the Ctrl-C's modifier; 'break' and 'type' are the page's own.
@@ -591,10 +590,11 @@
         'The file as it was is yours to download.');
     }
     $('outcome').textContent = outcome;
-    const short = profile === FILE && state.exitStatus === 100 && bytes.length < RECORD_BYTES;
+    const record = state.exports.bmedit_record_bytes();
+    const short = profile === FILE && state.exitStatus === 100 && bytes.length < record;
     $('explain').textContent = short ? `${name} holds ${bytes.length} bytes: too few for a ` +
-      'Blastmoor save file, whose settings are among its first 66 bytes. The game keeps its ' +
-      'save file as USERS.DAT in the userdata folder of the game\'s folder.' : '';
+      `Blastmoor save file, whose settings are among its first ${record} bytes. The game ` +
+      'keeps its save file as USERS.DAT in the userdata folder of the game\'s folder.' : '';
     for (const id of ['download', 'download-zip', 'download-original']) $(id).hidden = true;
     if (downloaded) Offer($('download'), name, state.written.bytes);
     if (written) {
