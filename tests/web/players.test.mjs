@@ -145,6 +145,7 @@ test('the form takes the room there is; the result and the next action are in vi
       assert.ok(width >= share * options.viewport.width, `${name}: the form is ${width} wide`);
       assert.ok(await InView(page, '#screen'), `${name}: the form in view`);
       assert.ok(await InView(page, '#file-name'), `${name}: the file's name in view`);
+      assert.ok(await InView(page, '#keys'), `${name}: the on-screen keys in view`);
       if (!options.hasTouch) {
         // Once a keyboard is used, the on-screen keys leave the room to the form.
         await page.keyboard.press('ArrowDown');
