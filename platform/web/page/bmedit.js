@@ -23,9 +23,9 @@
   // The on-screen keys, five to a row: label, what a screen reader says, the key (a digit's
   // is its own), and the Ctrl-C's modifier; 'break' and 'type' are the page's own.
   const SOFT_KEYS = [['7'], ['8'], ['9'], ['\u2191', 'Up', Extended('ArrowUp')],
-    ['Esc', 'Esc: save and quit', [CONTROL, 27]], ['4'], ['5'], ['6'],
+    ['Esc\nsave', 'Esc: save and quit', [CONTROL, 27]], ['4'], ['5'], ['6'],
     ['\u2193', 'Down', Extended('ArrowDown')],
-    ['Ctrl-C', 'Ctrl-C: quit without saving', [CHARACTER, 99], 2], ['1'], ['2'], ['3'],
+    ['Ctrl-C\nquit', 'Ctrl-C: quit without saving', [CHARACTER, 99], 2], ['1'], ['2'], ['3'],
     ['Tab', '', [CONTROL, 9]], ['Enter', '', [CONTROL, 13]], ['0'],
     ['\u232B', 'Backspace', [CONTROL, 8]], ['Del', 'Delete', Extended('Delete')],
     ['Ins', 'Insert', Extended('Insert')], ['Break', 'Break key', 'break'],
@@ -216,8 +216,12 @@
     if (!text.includes(' ')) Send([CONTROL, 8]);
     for (const character of text.replace(' ', '')) Send([CHARACTER, character.codePointAt(0)]);
   };
-  canvas.onclick = (event) => {
-    if (event.pointerType && event.pointerType !== 'mouse') typing.focus();  // a tap
+  let tapped = false;  // a touch or a pen, which has no keyboard of its own
+  canvas.onpointerdown = (event) => {
+    tapped = event.pointerType !== 'mouse';
+  };
+  canvas.onclick = () => {
+    if (tapped) typing.focus();
   };
   for (const [label, spoken, key = [CHARACTER, label.charCodeAt(0)], modifiers] of SOFT_KEYS) {
     const button = document.createElement('button');
