@@ -17,6 +17,10 @@ exchange as an xterm whose alternate screen works: the cursor reports (CSI 6 n),
 secondary and primary device attributes (CSI > c, CSI c) and, in the runs "with kitty", the
 kitty keyboard query (CSI ? u) as such a terminal does; once the program has pushed the
 protocol's flags it sends Esc as CSI 27 u.
+
+The DOS part (bench/dos_timing.py) runs build/dos/BMEDIT.COM on the same keys in DOSBox at
+cycles=auto (DOSBox's default), fixed 7800 (a 386DX at 33 MHz) and max, `--dos-runs` times
+each, and times it by the BIOS clock inside DOS.
 """
 
 import argparse
@@ -34,6 +38,8 @@ import time
 
 import fcntl
 import termios
+
+import dos_timing
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BMEDIT = os.path.join(ROOT, "build", "bmedit")
@@ -483,6 +489,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--program", default=BMEDIT, help="the bmedit to measure")
+    parser.add_argument("--dos-runs", type=int, default=5,
+                        help="runs of BMEDIT.COM at each DOSBox speed (0: no DOS part)")
     arguments = parser.parse_args()
     bmedit = arguments.program
     if not os.access(bmedit, os.X_OK):
@@ -574,7 +582,36 @@ def main():
     missing = [name for name in ("dialog", "whiptail") if name not in peers]
     if missing:
         print(f"\n(not installed, left out: {', '.join(missing)}; apt-get install dialog whiptail)")
+    if arguments.dos_runs > 0:
+        print_dos_part(arguments.dos_runs)
     return 0
+
+
+def print_dos_part(runs):
+    print()
+    dos, problems = dos_timing.measure(runs, os.path.join(ROOT, "build"))
+    if dos is None:
+        print(f"BMEDIT.COM in DOSBox: {problems}")
+        return
+    print(f"BMEDIT.COM in DOSBox, emulated time by the PC's timer: {runs} runs at each speed, "
+          "means (the slowest key: the worst run)")
+    print()
+    speeds = [cycles for cycles in dos_timing.SPEEDS if cycles in dos]
+    print("| figure | " + " | ".join(f"cycles={cycles}" for cycles in speeds) + " |")
+    print("|---|" + "---|" * len(speeds))
+    for label, key in (("start to the form (ms)", "form_ms"),
+                       ("slowest answer to a key (ms)", "slowest_key_ms"),
+                       ("Esc to the prompt (ms)", "esc_ms")):
+        print(f"| {label} | " + " | ".join(f"{dos[cycles][key]:.0f}" for cycles in speeds) + " |")
+    if "auto" in dos:
+        esc_ms = dos["auto"]["esc_ms"]
+        print()
+        print("| target | measured | met |")
+        print("|---|---|---|")
+        print(f"| Esc to the prompt within 1 s at DOSBox's default speed | {esc_ms:.0f} ms | "
+              f"{'yes' if esc_ms <= 1000 else 'NO'} |")
+    if problems:
+        print(f"\n({problems})")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ foreach(flag ${BMEDIT_DOS_CXX_FLAGS})
   string(APPEND dos_flags " '${flag}'")
 endforeach()
 string(APPEND lines "\ndos_cxx_flags=(${dos_flags} )")
-# BMEDIT.COM's size budget, for bench/bench.py and the check of what the README says of it.
+# BMEDIT.COM's size budget, for bench/bench.py and the check of what the docs say of it.
 string(APPEND lines "\ndos_budget=${BMEDIT_DOS_BUDGET}")
 # clang-tidy's compile databases (directories of this build: the build's own first) and the
 # rooms it cannot check here, with the reason.

@@ -1,6 +1,6 @@
 #include "console/console_transcript.h"
 
-#include "platform/platform.h"
+#include "common/byte_block.h"
 #include "textscreen/video_cursor.h"
 
 namespace ConsoleTranscript {
@@ -19,10 +19,6 @@ constexpr CellAttr kLineAttribute = 7;  // light grey on black, as DOS prints
 void ShiftWholeScreenUp(ScreenBuffer buffer, uint8_t count) {
   TextScreen::ShiftBlock(buffer, TextScreen::kShiftUp, 0, 0, TextScreen::kLastColumn, kLastRow,
                          count, kLineAttribute);
-}
-
-void CopyImage(const ScreenImage* from, ScreenBuffer to) {
-  for (uint16_t i = 0; i < Platform::kScreenBytes; ++i) to->bytes[i] = from->bytes[i];
 }
 
 }  // namespace
@@ -59,7 +55,7 @@ void ConsoleFinish(ShortText closing_message) {
   // Frame k shows transcript rows k to 24 at the top. The second shift keeps the work between
   // two frames the same (24 single-row steps and one copy), so every frame shows equally long.
   for (uint8_t k = kSlideFrames; k >= 1; --k) {
-    CopyImage(g_transcript, g_slide);
+    ByteBlock::Copy(g_slide->bytes, g_transcript->bytes, sizeof(ScreenImage));
     ShiftWholeScreenUp(g_slide, k);
     TextScreen::PresentScreen(g_slide);
     ShiftWholeScreenUp(g_slide, static_cast<uint8_t>(kLastRow - k));

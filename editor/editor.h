@@ -6,6 +6,10 @@
 
 namespace Editor {
 
+// The program's title line: the title screen's, the console transcript's first line, and the
+// window's title where a platform has one.
+inline constexpr ShortText kTitle = MakeText("Blastmoor v1.0 - SaveGame Editor");
+
 // The result line for the console; the title first, then the settings form's outcome.
 extern ShortText ClosingMessage;
 // The Editor's screen image, allocated by ConsoleStart.

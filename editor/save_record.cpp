@@ -5,23 +5,6 @@
 namespace Editor {
 namespace {
 
-// A byte that every save sets to a fixed value, whatever it held; no setting stands behind it
-// and it is never read.
-struct ForcedByte {
-  int32_t offset;
-  uint8_t value;
-};
-
-constexpr ForcedByte kForcedBytes[] = {
-    {31, 18},  // 0x1F
-    {53, 0},   // 0x35
-    {55, 0},   // 0x37
-    {57, 0},   // 0x39
-    {59, 0},   // 0x3B
-    {61, 0},   // 0x3D
-    {63, 0},   // 0x3F
-};
-constexpr uint8_t kForcedCount = sizeof kForcedBytes / sizeof kForcedBytes[0];
 static_assert(kSettingCount + kForcedCount == 15, "the save writes fifteen bytes");
 
 // A save writes the settings' bytes and the forced bytes together in the order of the file;

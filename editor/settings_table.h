@@ -1,5 +1,5 @@
 // The eight settings, one row each: where the form shows a setting and edits it, and which
-// byte of the save file holds it. The form and the record both read this one table, so the
+// byte of the profile file holds it. The form and the record both read this one table, so the
 // two cannot drift apart.
 #pragma once
 
@@ -14,7 +14,7 @@ struct SettingRow {
   FixedText label;  // drawn at column 0; its "Game Max" figure is text only
   int32_t lower;    // the limits that the numeric field enforces
   int32_t upper;
-  int32_t offset;  // the byte of the save file
+  int32_t offset;  // the byte of the profile file
   uint8_t row;
   uint8_t value_column;
   uint8_t width;  // digits the numeric field holds

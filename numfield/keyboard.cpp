@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-namespace Keyboard {
+namespace NumField {
 namespace {
 
 // The scan code of a key without a character code, handed out by the call after the one that
@@ -46,4 +46,4 @@ void ResetKeyboard() {
   g_scan_pending = false;
 }
 
-}  // namespace Keyboard
+}  // namespace NumField

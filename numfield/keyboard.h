@@ -1,9 +1,9 @@
-// Keyboard: key codes as the numeric field reads them, and the break key.
+// The numeric field's key reading: key codes as the field reads them, and the break key.
 #pragma once
 
 #include <stdint.h>
 
-namespace Keyboard {
+namespace NumField {
 
 // Waits for a key and returns its character code; a key without one (cursor and editing keys,
 // function keys, Alt combinations) returns 0 and the next call its scan code without waiting.
@@ -13,4 +13,4 @@ uint8_t ReadKeyCode();
 // Forgets a pending scan code (for the simulated PC's reruns).
 void ResetKeyboard();
 
-}  // namespace Keyboard
+}  // namespace NumField

@@ -318,9 +318,8 @@ void EditNumber(int32_t& value, uint8_t width, uint8_t column, uint8_t row, uint
       DrawWholeField(field, field.text);
     }
     PlaceCursor(field);
-    const uint8_t code = Keyboard::ReadKeyCode();
-    const KeyRule rule =
-        code == 0 ? RuleForScanCode(Keyboard::ReadKeyCode()) : RuleForCharacter(code);
+    const uint8_t code = ReadKeyCode();
+    const KeyRule rule = code == 0 ? RuleForScanCode(ReadKeyCode()) : RuleForCharacter(code);
     exit_code = ApplyKey(field, rule, code);
     if (exit_code == kEditing || exit_code == kAbort) continue;
     const int32_t number = ConvertText(field.text);
@@ -342,7 +341,7 @@ void EditNumber(int32_t& value, uint8_t width, uint8_t column, uint8_t row, uint
 void ResetNumField() {
   g_field_buffer = nullptr;
   g_overwrite_mode = 0;
-  Keyboard::ResetKeyboard();
+  ResetKeyboard();
 }
 
 }  // namespace NumField

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's pictures of the web page: docs/web.png (or the PNG given) in a desktop
+# Makes the web guide's pictures of the page: docs/web.png (or the PNG given) in a desktop
 # window and, beside it, web-phone.png on a phone held upright with touch only, both in the
 # middle of an edit of the demo game (tools/make-web-pictures.mjs in headless Chromium). The
 # tests write no picture. Needs what "tools/install-deps.sh picture" installs.

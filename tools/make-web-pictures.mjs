@@ -1,5 +1,5 @@
-// Makes the README's pictures of the web page: `node tools/make-web-pictures.mjs <web folder>
-// <desktop.png> <phone.png>`. The page (served from the folder as the tests serve it) runs
+// Makes the web guide's pictures of the page (docs/web.md): `node tools/make-web-pictures.mjs
+// <web folder> <desktop.png> <phone.png>`. The page (served from the folder as the tests serve it) runs
 // the demo game's save file in headless Chromium, once in a desktop window with the keyboard
 // and once on a phone held upright with touch only, in the middle of an edit of the Gun Power
 // Up field. Uses the browser suites' helpers and their playwright-core (`npm ci` in

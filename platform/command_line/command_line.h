@@ -1,10 +1,11 @@
 // The command line of the terminal programs: bmedit [GAME_DIR], --help, --version.
 //
 // Portable: it reads only argv and builds the texts to print. Entering the game directory
-// and printing are the platform's, and so are the help's words for its keys and its
-// documentation, so that every terminal program answers alike. Nothing is allocated: the
-// texts are pieces of the program's constants and of argv, so that the terminal program
-// links no C++ library (whose loading and pages were most of its start).
+// and printing are the platform's, and so are the help's words for its keys, its files and
+// its documentation, and the habits of its players' command lines (Windows' "/?"), so that
+// every program answers alike. Nothing is allocated: the texts are pieces of the program's
+// constants and of argv, so that the terminal program links no C++ library (whose loading and
+// pages were most of its start).
 #pragma once
 
 #include <stddef.h>
@@ -26,7 +27,7 @@ enum class Outcome : uint8_t {
 
 // A text to print: its pieces, written one after the other. They point into the program's
 // constants and into the strings the text was made of, which must outlive it.
-constexpr size_t kTextPieces = 12;
+constexpr size_t kTextPieces = 24;
 struct Text {
   const char* pieces[kTextPieces];
   size_t count;
@@ -38,19 +39,34 @@ struct Parsed {
   Text text{};                      // what to print, line end included; empty for kRun
 };
 
+// How the platform's players write a command line, beyond what every platform takes.
+struct Habits {
+  // "/?" asks for the help, as it does of Windows' own programs.
+  bool slash_help;
+  // Windows' C runtime reads the backslash before a closing quote as a quote of the name:
+  // "C:\Games\Blast Moor\" arrives as C:\Games\Blast Moor". A quote, which no name can hold,
+  // then ends the argument in place of that backslash.
+  bool quote_for_last_backslash;
+  // NUL, CON, COM1 and their like name devices in every folder, with any extension.
+  bool device_names;
+};
+
 // What the help says in each platform's own words; every text is one line's part, without
-// a line end.
+// a line end, unless it says otherwise.
 struct HelpTexts {
+  const char* save_file;     // the save file's path, with the platform's separator
+  const char* where;         // where to start it and what to pass: whole lines, line ends too
   const char* break_key;     // the key that stops at once, as its keyboard names it
   const char* display;       // what the form is shown in, as "a smaller ... shows the part"
   const char* cannot_start;  // why exit status 1, as "1 when it ..."
-  const char* read_more;     // the help's last line: where the whole documentation is
+  const char* read_more;     // the help's last line: where further documentation is
 };
 
 // Reads argv[1] to argv[argc - 1]. Options are taken in order, so the first of --help,
 // --version or an unknown option decides; "--" ends the options. The help is built with
-// `help_texts`.
-Parsed Parse(int argc, const char* const* argv, const HelpTexts& help_texts);
+// `help_texts`. With `habits.quote_for_last_backslash` the game directory's closing quote is
+// replaced in argv itself by the backslash it stands for.
+Parsed Parse(int argc, char* const* argv, const Habits& habits, const HelpTexts& help_texts);
 
 // The line for standard error when `directory` cannot be entered for `reason` (the
 // system's own wording, e.g. "No such file or directory").
@@ -58,6 +74,10 @@ Text EnterFailure(const char* directory, const char* reason);
 
 // The line for standard error when the help or version could not be written.
 Text WriteFailure(const char* reason);
+
+// The line for standard error after a run that found no save file in `directory`, the
+// current one: where it looked, and how to start it elsewhere.
+Text NotFoundHint(const char* directory);
 
 // "bmedit 1.0.0": the program's name and version.
 const char* VersionLine();

@@ -71,15 +71,18 @@ inline uint16_t ReadFarWord(uint16_t segment, uint16_t offset) {
   return value;
 }
 
+// Far copies move a word at a time, the odd byte last, as the memory routines do (runtime.cpp).
 // Copies `count` bytes from segment:offset to `destination` in the program's segment.
 inline void CopyFromFar(uint16_t segment, uint16_t offset, void* destination, uint16_t count) {
   uint32_t source_index = offset;
   uint32_t destination_index = Offset(destination);
   uint32_t remaining = count;
-  asm volatile("movw %w[segment], %%fs\n\tcld\n\trep movsb %%fs:(%%esi), %%es:(%%edi)"
-               : "+S"(source_index), "+D"(destination_index), "+c"(remaining)
-               : [segment] "r"(segment)
-               : "memory");
+  asm volatile(
+      "movw %w[segment], %%fs\n\tcld\n\tshrl $1, %%ecx\n\trep movsw %%fs:(%%esi), %%es:(%%edi)\n\t"
+      "adcl %%ecx, %%ecx\n\trep movsb %%fs:(%%esi), %%es:(%%edi)"
+      : "+S"(source_index), "+D"(destination_index), "+c"(remaining)
+      : [segment] "r"(segment)
+      : "memory", "cc");
 }
 
 // Copies `count` bytes from `source` in the program's segment to segment:offset.
@@ -89,11 +92,11 @@ inline void CopyToFar(const void* source, uint16_t segment, uint16_t offset, uin
   uint32_t remaining = count;
   uint16_t saved_es;
   asm volatile(
-      "movw %%es, %w[saved]\n\tmovw %w[segment], %%es\n\tcld\n\trep movsb\n\t"
-      "movw %w[saved], %%es"
+      "movw %%es, %w[saved]\n\tmovw %w[segment], %%es\n\tcld\n\tshrl $1, %%ecx\n\t"
+      "rep movsw\n\tadcl %%ecx, %%ecx\n\trep movsb\n\tmovw %w[saved], %%es"
       : "+S"(source_index), "+D"(destination_index), "+c"(remaining), [saved] "=&r"(saved_es)
       : [segment] "r"(segment)
-      : "memory");
+      : "memory", "cc");
 }
 
 inline uint8_t InPort(uint16_t port) {

@@ -1,5 +1,6 @@
 // The DOS file and directory services of the platform interface, played by POSIX, for every
 // platform that has POSIX files: each call first passes the file seam.
+#include "platform/command_line/open_record.h"
 #include "platform/platform.h"
 #include "platform/posix_files/dos_files.h"
 #include "platform/posix_files/file_seam.h"
@@ -8,8 +9,10 @@ namespace Platform {
 
 uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
   const FileSeam::Fault fault = FileSeam::Take(FileSeam::kServiceOpen);
-  if (fault.hit) return fault.error;
-  return PosixDos::FileOpenReadWrite(path, length, handle);
+  const uint16_t error =
+      fault.hit ? fault.error : PosixDos::FileOpenReadWrite(path, length, handle);
+  OpenRecord::Note(path, length, error);
+  return error;
 }
 
 uint16_t FileSeek(FileHandle handle, int32_t offset, uint8_t method, int32_t& position) {

@@ -23,9 +23,20 @@ constexpr long kLongestEscapeDelayMs = 10000;
 // The PC that the terminal plays.
 PcModel::State g_pc;
 
+// A shell's command line has no habits beyond what every platform takes.
+constexpr CommandLine::Habits kHabits = {
+    .slash_help = false,
+    .quote_for_last_backslash = false,
+    .device_names = false,
+};
+
 // The help in a terminal's words: Ctrl-\ is the terminal's own break key, which the program
 // takes for the PC's Ctrl-Break, and the manual page is installed with the program.
 constexpr CommandLine::HelpTexts kHelpTexts = {
+    .save_file = "userdata/users.dat",
+    .where =
+        "GAME_DIR is the game's directory, the one that holds userdata/; without it,\n"
+        "the current directory.\n",
     .break_key = "Ctrl-\\ (Ctrl-Break)",
     .display = "terminal",
     .cannot_start = "cannot start on this terminal",
@@ -91,7 +102,7 @@ int Show(const CommandLine::Text& text) {
 // Everything the command line decides comes before the terminal is looked at, so that
 // "bmedit --help | less" works; -1 when the program is to run.
 int AnswerCommandLine(int argc, char** argv) {
-  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv, kHelpTexts);
+  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv, kHabits, kHelpTexts);
   switch (parsed.outcome) {
     case CommandLine::Outcome::kShowHelp:
     case CommandLine::Outcome::kShowVersion:

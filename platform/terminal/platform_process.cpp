@@ -1,7 +1,12 @@
 // The program's end, its standard output and the heap.
+#include <errno.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
+#include "platform/command_line/command_line.h"
+#include "platform/command_line/open_record.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
@@ -45,6 +50,25 @@ void AppendStandardOutput(OutputBuffer& out) {
   }
 }
 
+// A run that found no save file tried no open: after its closing lines, one line on standard
+// error says where it looked, so that a player who started it elsewhere can tell.
+void WriteNotFoundHint() {
+  char directory[PATH_MAX];
+  if (getcwd(directory, sizeof directory) == nullptr) return;
+  const CommandLine::Text hint = CommandLine::NotFoundHint(directory);
+  for (size_t piece = 0; piece < hint.count; ++piece) {
+    const char* text = hint.pieces[piece];
+    size_t left = strlen(text);
+    while (left > 0) {
+      const ssize_t written = write(STDERR_FILENO, text, left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return;
+      text += written;
+      left -= static_cast<size_t>(written);
+    }
+  }
+}
+
 }  // namespace
 
 namespace Platform {
@@ -62,6 +86,7 @@ void EndProgram(uint8_t status) {
   if (status == 0) AppendFinalScreen(g_closing_text);
   AppendStandardOutput(g_closing_text);
   TerminalControl::WriteAll(g_closing_text.bytes, g_closing_text.length);
+  if (status == 0 && !OpenRecord::Tried()) WriteNotFoundHint();
   _exit(status);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"
+#include "platform/windows/console_title.h"
 #include "platform/windows/win32.h"
 
 namespace {
@@ -16,13 +17,29 @@ constexpr int kRefused = CommandLine::kStatusRefused;
 
 PcModel::State g_pc;
 
-// The help in a Windows player's words: the console's own break key, and the README, since
-// Windows has no manual pages.
+// A Windows player's habits: "/?" for the help, the quote that the C runtime leaves of
+// "C:\Games\Blast Moor\", device names.
+constexpr CommandLine::Habits kHabits = {
+    .slash_help = true,
+    .quote_for_last_backslash = true,
+    .device_names = true,
+};
+
+// The help in a Windows player's words, enough for one who copied only bmedit.exe: where it
+// belongs, the console's own break key, and the README (which Windows has in place of manual
+// pages) as further reading only.
 constexpr CommandLine::HelpTexts kHelpTexts = {
+    .save_file = "userdata\\users.dat",
+    .where =
+        "GAME_DIR is the game's folder, the one that holds userdata\\; without it, the\n"
+        "current folder, which is bmedit.exe's own when it is double-clicked. So copy\n"
+        "bmedit.exe into the game's folder and double-click it there, or start it with\n"
+        "that folder, in quotes when a name in it has blanks:\n"
+        "  bmedit \"C:\\Games\\Blast Moor\"\n",
     .break_key = "Ctrl-Break",
     .display = "console window",
     .cannot_start = "cannot start in this console",
-    .read_more = "More in bmedit's README, its section \"The Windows program: bmedit.exe\"",
+    .read_more = "Further reading: bmedit's README, section \"The Windows program: bmedit.exe\"",
 };
 
 std::string Utf8(const wchar_t* text) {
@@ -58,24 +75,26 @@ std::string Reason(DWORD error) {
   return reason;
 }
 
-// UTF-8 text on a standard handle: as UTF-16 on a console (whatever its code page), as the
-// bytes themselves into a file or pipe. False when it could not be written.
+// UTF-8 text on a standard handle, with Windows' line ends (CR LF): as UTF-16 on a console
+// (whatever its code page), as UTF-8 into a file or pipe, which Notepad then reads as lines.
+// False when it could not be written.
 bool WriteText(DWORD standard_handle, const std::string& text) {
   HANDLE handle = GetStdHandle(standard_handle);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  std::string lines;
+  for (const char character : text) {
+    if (character == '\n' && (lines.empty() || lines.back() != '\r')) lines += '\r';
+    lines += character;
+  }
   DWORD mode = 0;
   DWORD written = 0;
   if (GetConsoleMode(handle, &mode)) {
-    std::wstring wide;
-    for (const wchar_t character : Wide(text)) {
-      if (character == L'\n' && (wide.empty() || wide.back() != L'\r')) wide += L'\r';
-      wide += character;
-    }
+    const std::wstring wide = Wide(lines);
     return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
            0;
   }
-  return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-         written == text.size();
+  return WriteFile(handle, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr) &&
+         written == lines.size();
 }
 
 std::string Joined(const CommandLine::Text& text) {
@@ -104,11 +123,11 @@ int AnswerCommandLine(int argc, wchar_t** wide_argv) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(wide_argv[i]));
-  std::vector<const char*> argv;
+  std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv.data(), kHelpTexts);
+  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv.data(), kHabits, kHelpTexts);
   switch (parsed.outcome) {
     case CommandLine::Outcome::kShowHelp:
     case CommandLine::Outcome::kShowVersion:
@@ -131,6 +150,7 @@ int AnswerCommandLine(int argc, wchar_t** wide_argv) {
 
 // A crash gives the console back before Windows reports it and ends the program.
 LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  ConsoleTitle::Restore();
   ConsoleScreen::Restore();
   ConsoleInput::Restore();
   return EXCEPTION_CONTINUE_SEARCH;
@@ -154,6 +174,8 @@ int wmain(int argc, wchar_t** argv) {
     ConsoleInput::Restore();
     Refuse("the console refuses a screen buffer of the program's own");
   }
+  // A console without a title to give back keeps its own.
+  ConsoleTitle::Set(Editor::kTitle.chars, Editor::kTitle.length);
   PcModel::Attach(g_pc);
   PcModel::PowerOn();
   Editor::RunProgram();

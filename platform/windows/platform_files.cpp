@@ -3,6 +3,7 @@
 //
 // Error numbers are Win32's, which are DOS's for the common cases: 2 file not found, 3 path
 // not found, 5 access denied, 6 invalid handle, 15 invalid drive, 32 sharing violation.
+#include "platform/command_line/open_record.h"
 #include "platform/platform.h"
 #include "platform/windows/wide_names.h"
 #include "platform/windows/win32.h"
@@ -58,11 +59,7 @@ uint16_t Refuse(HANDLE file, uint16_t error) {
   return error;
 }
 
-}  // namespace
-
-namespace Platform {
-
-uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
+uint16_t OpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
   wchar_t name[WideNames::kNameCapacity];
   uint16_t error = WideNames::ToWide(path, length, name);
   if (error != 0) return error;
@@ -91,6 +88,17 @@ uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& hand
   g_files[slot] = file;
   handle.value = slot + 1;
   return 0;
+}
+
+}  // namespace
+
+namespace Platform {
+
+// The outcome is kept for the prompt at the end, which tells why the file was not opened.
+uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
+  const uint16_t error = OpenReadWrite(path, length, handle);
+  OpenRecord::Note(path, length, error);
+  return error;
 }
 
 // No sharing keeps other Windows programs out; a program of another kind (under Wine, any

@@ -7,6 +7,7 @@
 #include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"
+#include "platform/windows/console_title.h"
 #include "platform/windows/win32.h"
 
 namespace {
@@ -73,11 +74,12 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t length) {
 uint8_t* AllocateScreenImage() { return static_cast<uint8_t*>(malloc(kScreenBytes)); }
 
 void EndProgram(uint8_t status) {
+  ConsoleTitle::Restore();
   ConsoleScreen::Restore();
   ConsoleInput::Restore();
   if (status == 0) WriteFinalScreen();
   WriteStandardOutputNow();
-  ClosePrompt::Hold();
+  ClosePrompt::HoldAfterRun(status);
   ExitProcess(status);
 }
 

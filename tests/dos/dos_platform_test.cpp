@@ -109,6 +109,14 @@ constexpr Expected kBreakSpeakerMouse[] = {
     {"mouse-has-buttons", "1"},     {"end", "of-report"},
 };
 
+// Counts of wrong results over every length and overlap tried (platform_checks.cpp).
+constexpr Expected kMemoryRoutines[] = {
+    {"memory-moves-wrong", "0"},
+    {"memory-copies-wrong", "0"},
+    {"memory-fills-wrong", "0"},
+    {"far-copies-wrong", "0"},
+};
+
 class DosPlatform : public testing::Test {
  protected:
   static void SetUpTestSuite() { report_ = ReadReport(Session().platform_report); }
@@ -135,6 +143,7 @@ TEST_F(DosPlatform, DisplayMemoryCursorAndMode) { ExpectAll(kDisplay); }
 TEST_F(DosPlatform, DrivesDirectoriesAndAttributes) { ExpectAll(kDirectories); }
 TEST_F(DosPlatform, FileServices) { ExpectAll(kFiles); }
 TEST_F(DosPlatform, BreakHandlersSpeakerAndMouse) { ExpectAll(kBreakSpeakerMouse); }
+TEST_F(DosPlatform, MemoryRoutinesMoveEveryLengthAndOverlap) { ExpectAll(kMemoryRoutines); }
 
 TEST_F(DosPlatform, HeapHandsOutEveryImageThatFitsThenNone) {
   ASSERT_EQ(Session().error, "") << Session().log;

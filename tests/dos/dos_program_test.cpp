@@ -111,6 +111,19 @@ void CheckTheWayOut(const DosCase& dos_case, const ResultFile& result) {
   EXPECT_EQ(int{result.border}, normal_end ? 0 : int{dos_case.setup.border}) << "border colour";
 }
 
+// At DOSBox's default speed the emulated timer counts the program's instructions (a
+// millisecond is 3,000 of them), not the host's time, so these bounds hold however busy the
+// host is: they are the program's work. The closing slide once took 34.5 s there, cell by cell.
+void CheckTheDefaultSpeed(const ResultFile& result) {
+  constexpr uint32_t kClocksPerMs = DriverProtocol::kTimerClockHz / 1000;
+  EXPECT_LE(result.first_read_clocks / kClocksPerMs, 500u)
+      << "ms from the start to the form (the delay calibration takes two BIOS ticks, 110)";
+  EXPECT_LE(result.slowest_key_clocks / kClocksPerMs, 250u)
+      << "ms from one key read to the next, at the slowest";
+  EXPECT_LE((result.run_clocks - result.last_key_clocks) / kClocksPerMs, 1000u)
+      << "ms from Esc to the end of the program, the closing slide included";
+}
+
 class DosProgramCase : public testing::TestWithParam<size_t> {};
 
 TEST_P(DosProgramCase, RunsAsTheCaseTableSays) {
@@ -126,6 +139,7 @@ TEST_P(DosProgramCase, RunsAsTheCaseTableSays) {
       << "DRIVER.COM left no result for this case. DOSBox said:\n"
       << session.log;
   CheckTheWayOut(dos_case, result);
+  if (dos_case.setup.default_speed) CheckTheDefaultSpeed(result);
 
   uint16_t snapshot = 0;
   for (const Checkpoint& checkpoint : game_case.checkpoints) {

@@ -31,9 +31,17 @@ struct NamedSetup {
 const NamedSetup kNamedSetups[] = {
     {"without-a-mouse-driver", {DriverProtocol::kKeepMode, 1, false}},
     {"a-graphics-mode-gives-way-to-colour-text", {0x12, 1, true}},
+    {"at-dosboxs-default-speed", {DriverProtocol::kKeepMode, 1, true, true}},
 };
 
-// Generous: a case takes about a second in DOSBox, most of it the closing slide.
+// DOSBox changes its speed between two programs at the batch file's word.
+constexpr const char* kToDefaultSpeed =
+    "config -set cpu core=auto\r\nconfig -set cpu cycles=auto\r\n";
+constexpr const char* kToFullSpeed =
+    "config -set cpu core=dynamic\r\nconfig -set cpu cycles=max\r\n";
+
+// Generous: a case takes a fraction of a second in DOSBox, most of it the start's delay
+// calibration (two clock ticks).
 constexpr int kStartSeconds = 30;
 constexpr int kSecondsPerCase = 5;
 
@@ -259,8 +267,10 @@ DosSession PrepareAndRun() {
       session.error = error;
       return session;
     }
+    if (dos_case.setup.default_speed) batch += kToDefaultSpeed;
     batch += "C:\\DRIVER.COM C:\\BMEDIT.COM " + dos_case.dos_directory + " " +
              dos_case.dos_directory + "\r\n";
+    if (dos_case.setup.default_speed) batch += kToFullSpeed;
     ++run;
   }
   const std::string conf = DosBoxConfiguration(scratch);

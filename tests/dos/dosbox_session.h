@@ -14,6 +14,9 @@ struct DosSetup {
   uint8_t video_mode = DriverProtocol::kKeepMode;  // a mode to set before the run
   uint8_t border = 1;        // blue, so that the black border of the closing slide shows
   bool mouse_driver = true;  // false: the INT 33h vector is null during the run
+  // true: run at DOSBox's default speed (core=auto, cycles=auto: 3,000 instructions a
+  // millisecond in real mode), as a player's DOSBox runs it; the others run at cycles=max.
+  bool default_speed = false;
 };
 
 struct DosCase {

@@ -35,6 +35,12 @@ namespace Driver {
 extern DriverProtocol::CaseFile g_case;
 extern DriverProtocol::ResultFile g_result;
 
+// The time now in timer clocks: the BIOS tick count (0040:006C) in the high half, the clocks
+// of timer channel 0 since that tick in the low half (the driver runs the channel in mode 2,
+// which counts down by one, at the BIOS's rate). And the time the program under test started.
+uint32_t Clocks();
+extern uint32_t g_start_clocks;
+
 // The display as it is now: mode, cursor and the 4000 bytes of page 0.
 void CaptureDisplay(DriverProtocol::Display& display);
 

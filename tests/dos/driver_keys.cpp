@@ -13,6 +13,23 @@ constexpr uint16_t kControlC = 0x2E03;
 uint16_t g_next_key = 0;
 bool g_break_delivered = false;  // for the script entry at g_next_key
 uint16_t g_snapshots_due = 0;    // the next entry of g_case.snapshot_keys
+uint16_t g_reads = 0;            // key reads so far, the script's and those after it
+uint32_t g_last_read_clocks = 0;
+
+// The moments of the run that the benchmark reads: the first read (the first screen is
+// up), the read of the script's last key, and the longest time from one read to the next.
+void TimeRead() {
+  const uint32_t now = Driver::Clocks();
+  const uint32_t since_start = now - Driver::g_start_clocks;
+  if (g_reads == 0) {
+    Driver::g_result.first_read_clocks = since_start;
+  } else if (now - g_last_read_clocks > Driver::g_result.slowest_key_clocks) {
+    Driver::g_result.slowest_key_clocks = now - g_last_read_clocks;
+  }
+  if (g_next_key + 1 == Driver::g_case.key_count) Driver::g_result.last_key_clocks = since_start;
+  g_last_read_clocks = now;
+  ++g_reads;
+}
 
 // What the BIOS keyboard handler does on Ctrl-Break: INT 1Bh with DS=0040h.
 void DeliverBreak() {
@@ -66,7 +83,10 @@ uint32_t ServeScriptKey(bool read) {
 extern "C" uint32_t driver_serve_key(uint32_t eax) {
   const uint8_t function = static_cast<uint8_t>(eax >> 8);
   const bool read = function == 0x00 || function == 0x10;
-  if (read) TakeDueSnapshot();
+  if (read) {
+    TakeDueSnapshot();
+    TimeRead();
+  }
   if (g_next_key < Driver::g_case.key_count) return ServeScriptKey(read);
   if (!read) return kNoKeyWaiting;
   // The script is used up but the program still reads: end it without hanging.

@@ -14,6 +14,41 @@ namespace Driver {
 
 CaseFile g_case;
 ResultFile g_result;
+uint32_t g_start_clocks = 0;
+
+namespace {
+
+constexpr uint16_t kTimerCommandPort = 0x43;
+constexpr uint16_t kTimerChannel0Port = 0x40;
+constexpr uint8_t kChannel0Latch = 0x00;
+// Channel 0, low then high byte, binary: mode 2 (rate generator) counts down by one; mode 3,
+// the BIOS's square wave, by two, twice a period. Both divide by 65536 (a count of 0).
+constexpr uint8_t kChannel0RateGenerator = 0x34;
+constexpr uint8_t kChannel0SquareWave = 0x36;
+
+void SetChannel0(uint8_t command) {
+  RealMode::OutPort(kTimerCommandPort, command);
+  RealMode::OutPort(kTimerChannel0Port, 0);
+  RealMode::OutPort(kTimerChannel0Port, 0);
+}
+
+uint16_t Ticks() { return RealMode::ReadFarWord(0x40, 0x6C); }
+
+}  // namespace
+
+uint32_t Clocks() {
+  // A tick that comes between the two reads of the tick count makes the count in between
+  // belong to either: read again.
+  for (;;) {
+    const uint16_t ticks = Ticks();
+    RealMode::OutPort(kTimerCommandPort, kChannel0Latch);
+    const uint8_t low = RealMode::InPort(kTimerChannel0Port);
+    const uint8_t high = RealMode::InPort(kTimerChannel0Port);
+    if (Ticks() != ticks) continue;
+    const uint16_t count = static_cast<uint16_t>(high << 8 | low);
+    return uint32_t{ticks} << 16 | static_cast<uint16_t>(0 - count);
+  }
+}
 
 namespace {
 
@@ -251,9 +286,11 @@ void CaptureDisplay(Display& display) {
 
   ExecParameters parameters{0, FarPointer{RealMode::Offset(g_empty_tail), segment},
                             FarPointer{0x5C, segment}, FarPointer{0x6C, segment}};
-  const uint16_t start_tick = RealMode::ReadFarWord(0x40, 0x6C);
+  SetChannel0(kChannel0RateGenerator);
+  g_start_clocks = Clocks();
   g_result.exec_error = driver_exec(g_program, &parameters);
-  g_result.run_ticks = static_cast<uint16_t>(RealMode::ReadFarWord(0x40, 0x6C) - start_tick);
+  g_result.run_clocks = Clocks() - g_start_clocks;
+  SetChannel0(kChannel0SquareWave);
 
   SetVector(0x21, dos_before);
   SetVector(0x16, keyboard_before);

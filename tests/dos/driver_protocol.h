@@ -13,6 +13,7 @@ constexpr uint16_t kScreenBytes = 4000;
 constexpr uint16_t kMaxKeys = 2048;
 constexpr uint16_t kMaxSnapshots = 7;
 constexpr uint16_t kStdoutCapacity = 1024;
+constexpr uint32_t kTimerClockHz = 1193182;  // the PC's timer input, 65536 clocks a BIOS tick
 
 // A key script entry that is no key word: the Ctrl-Break key, delivered through INT 1Bh with
 // DS=0040h as the BIOS keyboard handler does, followed by an empty key word in the queue.
@@ -78,11 +79,18 @@ struct ResultFile {
   uint16_t keys_read;  // key words taken from the script by reads
   uint16_t snapshot_count;
   uint16_t stdout_length;  // bytes written to handle 1; at most kStdoutCapacity are kept
-  uint16_t run_ticks;      // BIOS clock ticks (55 ms) from the program's start to its end
+  uint16_t reserved2;
+  // Timer clocks (1,193,182 a second, kTimerClockHz) from the program's start: to its end, to
+  // its first key read (the first screen is shown), and to its read of the script's last
+  // key; and the most clocks between two key reads (the slowest answer to a key).
+  uint32_t run_clocks;
+  uint32_t first_read_clocks;
+  uint32_t last_key_clocks;
+  uint32_t slowest_key_clocks;
   uint8_t stdout_bytes[kStdoutCapacity];
   Display final_display;
   Display snapshots[kMaxSnapshots];
 };
-static_assert(sizeof(ResultFile) == 20 + kStdoutCapacity + (1 + kMaxSnapshots) * sizeof(Display));
+static_assert(sizeof(ResultFile) == 36 + kStdoutCapacity + (1 + kMaxSnapshots) * sizeof(Display));
 
 }  // namespace DriverProtocol

@@ -254,6 +254,74 @@ void CheckMouse() {
   Platform::MouseDriverHide();
 }
 
+// The memory routines (runtime.cpp) and the far copies move words and an odd last byte, and
+// memmove backwards where the blocks overlap with the destination above: every length from 0
+// to 9 and a row's (160, 161), moved by -3 to +3 bytes, copied, filled and copied across
+// segments, each against a byte-by-byte reference. Each line counts the wrong results.
+constexpr uint16_t kMemoryLengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 160, 161};
+constexpr uint16_t kMemoryBytes = 400;
+uint8_t g_memory[kMemoryBytes];
+uint8_t g_reference[kMemoryBytes];
+
+void Pattern() {
+  for (uint16_t i = 0; i < kMemoryBytes; ++i) {
+    g_memory[i] = static_cast<uint8_t>(i * 7 + 1);
+    g_reference[i] = g_memory[i];
+  }
+}
+
+// The reference: `length` bytes from `from` to `to` through a copy of their own.
+void ReferenceMove(uint16_t to, uint16_t from, uint16_t length) {
+  uint8_t kept[kMemoryBytes];
+  for (uint16_t i = 0; i < length; ++i) kept[i] = g_reference[from + i];
+  for (uint16_t i = 0; i < length; ++i) g_reference[to + i] = kept[i];
+}
+
+uint32_t Differs() {
+  for (uint16_t i = 0; i < kMemoryBytes; ++i) {
+    if (g_memory[i] != g_reference[i]) return 1;
+  }
+  return 0;
+}
+
+uint16_t ProgramSegment() {
+  uint16_t segment;
+  asm("movw %%ds, %w0" : "=r"(segment));
+  return segment;
+}
+
+void CheckMemoryRoutines() {
+  uint32_t moves = 0, copies = 0, fills = 0, far_copies = 0;
+  for (const uint16_t length : kMemoryLengths) {
+    for (uint16_t to = 17; to <= 23; ++to) {
+      Pattern();
+      __builtin_memmove(g_memory + to, g_memory + 20, length);
+      ReferenceMove(to, 20, length);
+      moves += Differs();
+    }
+    Pattern();
+    __builtin_memcpy(g_memory + 203, g_memory + 11, length);
+    ReferenceMove(203, 11, length);
+    copies += Differs();
+    Pattern();
+    __builtin_memset(g_memory + 31, 0xA5, length);
+    for (uint16_t i = 0; i < length; ++i) g_reference[31 + i] = 0xA5;
+    fills += Differs();
+    Pattern();
+    RealMode::CopyFromFar(ProgramSegment(), RealMode::Offset(g_memory + 5), g_memory + 201, length);
+    ReferenceMove(201, 5, length);
+    far_copies += Differs();
+    Pattern();
+    RealMode::CopyToFar(g_memory + 3, ProgramSegment(), RealMode::Offset(g_memory + 237), length);
+    ReferenceMove(237, 3, length);
+    far_copies += Differs();
+  }
+  Line("memory-moves-wrong", moves);
+  Line("memory-copies-wrong", copies);
+  Line("memory-fills-wrong", fills);
+  Line("far-copies-wrong", far_copies);
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void dos_program_main() {
@@ -265,6 +333,7 @@ extern "C" [[noreturn]] void dos_program_main() {
   CheckBreakHandlers();
   CheckSpeaker();
   CheckMouse();
+  CheckMemoryRoutines();
   LineText("end", "of-report");
   Platform::FileClose(g_report);
   Platform::EndProgram(0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -181,28 +182,51 @@ TEST(CaseTableReader, ReadsSetUpScriptAndCheckpoints) {
   EXPECT_EQ(result.cases[1].profile.kind, CaseTable::ProfileKind::kDirectory);
 }
 
+// tests/cases/usual.profile written out in a case: its "profile file" line with `options`
+// after its own, then its poke lines; `profile_line` is the line of its "profile file".
+std::string UsualProfileSpeltOut(const std::string& options, int& profile_line) {
+  std::ifstream file(std::string(CaseTable::kProfileDirectory) + "/usual.profile");
+  EXPECT_TRUE(file) << "no usual.profile";
+  std::string spelt_out;
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    if (line.rfind("profile file ", 0) == 0) {
+      spelt_out += line + options + "\n";
+      profile_line = number;
+    } else if (line.rfind("poke ", 0) == 0) {
+      spelt_out += line + "\n";
+    }
+  }
+  return spelt_out;
+}
+
 TEST(CaseTableReader, StartsACaseFromANamedProfileFileWithTheCasesOptionsAndPokesAfterIts) {
+  int profile_line = 0;
   const CaseTable::LoadResult named = CaseTable::ParseCases(
       "case a\nprofile from usual size=96 readonly\npoke 29=00\nended\n", "f");
   const CaseTable::LoadResult spelt_out = CaseTable::ParseCases(
-      "case a\nprofile file size=96 fill=ramp readonly\n"
-      "poke 29=04 41=03 43=01 45=0A 47=05 49=13 51=02 65=01\npoke 29=00\nended\n",
+      "case a\n" + UsualProfileSpeltOut(" size=96 readonly", profile_line) + "poke 29=00\nended\n",
       "f");
   ASSERT_EQ(named.error, "");
   ASSERT_EQ(spelt_out.error, "");
+  EXPECT_EQ(named.cases[0].profile.bytes.size(), 96u);
   EXPECT_EQ(named.cases[0].profile.bytes, spelt_out.cases[0].profile.bytes);
   EXPECT_TRUE(named.cases[0].profile.read_only);
 
   CaseTable::Profile usual;
   ASSERT_EQ(CaseTable::LoadNamedProfile("usual", usual), "");
-  EXPECT_EQ(usual.bytes.size(), 70u);
+  const CaseTable::LoadResult usual_spelt_out =
+      CaseTable::ParseCases("case a\n" + UsualProfileSpeltOut("", profile_line) + "ended\n", "f");
+  ASSERT_EQ(usual_spelt_out.error, "");
+  EXPECT_EQ(usual.bytes, usual_spelt_out.cases[0].profile.bytes);
   EXPECT_FALSE(usual.read_only);
 
   EXPECT_EQ(
       CaseTable::ParseCases("case a\nprofile from no-such\nended\n", "f").error,
       std::string("f:2: no profile file ") + CaseTable::kProfileDirectory + "/no-such.profile");
   EXPECT_EQ(CaseTable::ParseCases("case a\nprofile from usual fill=zz\nended\n", "f").error,
-            std::string(CaseTable::kProfileDirectory) + "/usual.profile:4: fill=<hh> or fill=ramp");
+            std::string(CaseTable::kProfileDirectory) +
+                "/usual.profile:" + std::to_string(profile_line) + ": fill=<hh> or fill=ramp");
 }
 
 TEST(CaseTableReader, NamesTheLineOfTheFirstMistake) {

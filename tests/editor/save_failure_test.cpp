@@ -6,8 +6,15 @@
 #include "editor/editor.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 
 namespace {
+
+// The smallest file that holds the record, every byte 4: the form opens on Mission 5, within
+// its limits, so that Esc saves.
+std::vector<uint8_t> SmallestProfile() {
+  return std::vector<uint8_t>(RecordLayout::kSmallestFile, 4);
+}
 
 std::string ResultLine() {
   char row[81];
@@ -25,7 +32,7 @@ TEST(SaveFailureTest, AFailedCloseAfterSavingReplacesTheSuccessMessage) {
                         {3, "Changes were aborted..."}};
   for (const Case& c : cases) {
     TestSupport::GameDir game;
-    game.WriteProfile(std::vector<uint8_t>(66, 4));
+    game.WriteProfile(SmallestProfile());
     game.Enter();
     SimPc::PowerOn();
     SimPc::PushCharacter(c.key);
@@ -41,7 +48,7 @@ TEST(SaveFailureTest, AFailedCloseAfterSavingReplacesTheSuccessMessage) {
 // nothing is written, no stamp is put back, and the result line says it was not saved.
 TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNeitherWrittenNorStamped) {
   TestSupport::GameDir game;
-  game.WriteProfile(std::vector<uint8_t>(66, 4));
+  game.WriteProfile(SmallestProfile());
   game.Enter();
   SimPc::PowerOn();
   SimPc::PushCharacter('\b');
@@ -55,7 +62,7 @@ TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNeitherWrittenNorStamped) {
   EXPECT_EQ(ResultLine(), "\"userdata\\users.dat\" can't be written to disk...");
   EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
   EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceSetStamp], 0U);
-  EXPECT_EQ(game.ReadProfile(), std::vector<uint8_t>(66, 4));
+  EXPECT_EQ(game.ReadProfile(), SmallestProfile());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The whole program on the simulated PC, in this process: a random save file and key script
+// The whole program on the simulated PC, in this process: a random profile file and key script
 // per input (tests/support/random_session.h has the format and the invariants).
 #include <stddef.h>
 #include <stdint.h>

@@ -29,7 +29,7 @@ Codes* SharedCodes() {
 void ReadCodes() {
   Platform::ArmBreakKey();
   for (;;) {
-    const uint8_t code = Keyboard::ReadKeyCode();
+    const uint8_t code = NumField::ReadKeyCode();
     Codes& codes = *SharedCodes();
     if (codes.count < kMaxCodes) codes.codes[codes.count++] = code;
   }

@@ -11,6 +11,7 @@
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 
 namespace RandomSession {
 namespace {
@@ -18,8 +19,6 @@ namespace {
 constexpr const char* kSavedLine = "SaveGame successfully updated, enjoy!";
 constexpr const char* kAbortedLine = "Changes were aborted...";
 constexpr timespec kStamp{784042930, 123456789};
-// The bytes a save writes (the settings and the forced bytes); nothing else may change.
-constexpr size_t kSavedOffsets[] = {29, 31, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63, 65};
 
 // The keys a script draws from, by the names of the case table. The ending keys are few, so
 // that most sessions edit for a while first.
@@ -92,9 +91,8 @@ std::string CheckFile(const std::vector<uint8_t>& before, const std::vector<uint
   for (size_t offset = 0; offset < after.size(); ++offset) {
     if (after[offset] == before[offset]) continue;
     if (!saved) return "a byte changed without a save, at " + std::to_string(offset);
-    bool written = false;
-    for (size_t saved_offset : kSavedOffsets) written |= saved_offset == offset;
-    if (!written) return "a save changed a byte it does not write, at " + std::to_string(offset);
+    if (!RecordLayout::SaveWrites(offset))
+      return "a save changed a byte it does not write, at " + std::to_string(offset);
   }
   return "";
 }
@@ -113,7 +111,7 @@ Outcome Run(const uint8_t* data, size_t size, const std::string& game_directory)
   const std::string path = ProfilePath(game_directory);
   mkdir((game_directory + "/" + TestSupport::kUserdataDirectory).c_str(), 0755);
   if (!WriteFile(path, before)) {
-    outcome.failure = "cannot write the save file";
+    outcome.failure = "cannot write the profile file";
     return outcome;
   }
   SimPc::PowerOn();
@@ -147,12 +145,13 @@ Outcome Run(const uint8_t* data, size_t size, const std::string& game_directory)
   if (status != 0 && status != 100 && status != 255) {
     outcome.failure = "exit status " + std::to_string(status);
   }
-  if (status == 100 && file_size >= 66) outcome.failure = "error 100 with the settings there";
+  if (status == 100 && file_size >= RecordLayout::kSmallestFile)
+    outcome.failure = "error 100 with the settings there";
 
   std::vector<uint8_t> after;
   timespec stamp{};
   if (!ReadFile(path, after, stamp)) {
-    outcome.failure = "the save file is gone";
+    outcome.failure = "the profile file is gone";
     return outcome;
   }
   const std::string file_fault = CheckFile(before, after, outcome.saved);

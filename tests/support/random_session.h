@@ -1,4 +1,4 @@
-// One whole-program session on the simulated PC made from arbitrary bytes: a save file of 0
+// One whole-program session on the simulated PC made from arbitrary bytes: a profile file of 0
 // to 4,096 bytes and a key script (the break among the keys), run in this process, with the
 // invariants that must hold however the session goes. Shared by the fuzz target and the soak.
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace RandomSession {
 
-// The most save-file bytes a session makes.
+// The most profile-file bytes a session makes.
 constexpr size_t kMaxFileBytes = 4096;
 
 struct Outcome {

@@ -2,6 +2,7 @@
 // refusals before anything is opened, and the game directory given as the argument.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -68,14 +70,11 @@ Outcome RunWithoutTerminal(const std::string& directory, const std::vector<std::
   return outcome;
 }
 
-// Counting bytes with the settings in range: Mission 4 (stored 3), Nukes 3, Shield Level 2,
+// Counting bytes with the settings in range: Mission 4, Nukes 3, Shield Level 2,
 // Gun Power Up 5, Speed Up 4, Rapid Fire 1, Spread Shot 2, Mega Laser Parts 1.
-std::vector<uint8_t> SampleSave() {
-  std::vector<uint8_t> save = TestSupport::CountingBytes(96);
-  const std::pair<size_t, uint8_t> settings[] = {{29, 3}, {41, 3}, {43, 2}, {45, 5},
-                                                 {47, 4}, {49, 1}, {51, 2}, {65, 1}};
-  for (const auto& [offset, value] : settings) save[offset] = value;
-  return save;
+std::vector<uint8_t> SampleProfile() {
+  const Editor::SettingValues settings{{4, 3, 2, 5, 4, 1, 2, 1}};
+  return RecordLayout::WithSettings(TestSupport::CountingBytes(96), settings);
 }
 
 // A game directory with a save of known bytes and stamp, and a scratch directory beside it
@@ -83,11 +82,11 @@ std::vector<uint8_t> SampleSave() {
 class CommandLineEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_.WriteProfile(SampleSave());
+    game_.WriteProfile(SampleProfile());
     game_.SetModificationTime(TestSupport::kProfileFile, kStamp);
   }
-  void ExpectSaveUntouched() {
-    EXPECT_EQ(game_.ReadProfile(), SampleSave());
+  void ExpectProfileUntouched() {
+    EXPECT_EQ(game_.ReadProfile(), SampleProfile());
     EXPECT_EQ(game_.ModificationTime(TestSupport::kProfileFile), kStamp);
   }
   Outcome Run(const std::vector<std::string>& arguments) {
@@ -109,7 +108,7 @@ TEST_F(CommandLineEndToEnd, HelpAndVersionNeedNoTerminalAndTouchNothing) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "bmedit " BMEDIT_VERSION "\n");
   EXPECT_EQ(version.error, "");
-  ExpectSaveUntouched();
+  ExpectProfileUntouched();
 }
 
 // The help in a terminal's words, read on 80 columns and through a pager: whole lines, the
@@ -152,7 +151,9 @@ TEST_F(CommandLineEndToEnd, ABadCommandLineIsOneLineOnStandardErrorAndStatusTwo)
   const Case cases[] = {
       {{"--foo"}, "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
       {{"-x", "."}, "bmedit: unknown option '-x'; try 'bmedit --help'\n"},
-      {{".", "."}, "bmedit: one game directory at most, not also '.'; try 'bmedit --help'\n"},
+      {{".", "."},
+       "bmedit: one game directory at most, not also '.'; a name with blanks goes in quotes: "
+       "\". .\"\n"},
       {{"/no/such/game"}, "bmedit: /no/such/game: No such file or directory\n"},
       {{"notes.txt"}, "bmedit: notes.txt: Not a directory\n"},
       {{"userdata/users.dat"}, "bmedit: userdata/users.dat: Not a directory\n"},
@@ -164,11 +165,11 @@ TEST_F(CommandLineEndToEnd, ABadCommandLineIsOneLineOnStandardErrorAndStatusTwo)
     EXPECT_EQ(outcome.error, c.error);
     EXPECT_EQ(outcome.out, "");
   }
-  ExpectSaveUntouched();
+  ExpectProfileUntouched();
 }
 
 // Started elsewhere, with the game directory named relative to where it starts: the form
-// shows that save's values, and Ctrl-C leaves it as it was.
+// shows that profile file's values, and Ctrl-C leaves it as it was.
 TEST_F(CommandLineEndToEnd, TheGameDirectoryAsArgumentIsEditedFromElsewhere) {
   const std::string& path = game_.Path();
   const std::string parent = path.substr(0, path.rfind('/'));
@@ -185,13 +186,13 @@ TEST_F(CommandLineEndToEnd, TheGameDirectoryAsArgumentIsEditedFromElsewhere) {
   EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
   EXPECT_EQ(run.Row(0), "Blastmoor v1.0 - SaveGame Editor");
   EXPECT_EQ(run.Row(1), "Changes were aborted...");
-  ExpectSaveUntouched();
+  ExpectProfileUntouched();
 }
 
 // The same run saves into that directory's file, not into one where it started.
 TEST_F(CommandLineEndToEnd, EscSavesIntoTheGameDirectoryGiven) {
   GameDir elsewhere;
-  elsewhere.WriteProfile(SampleSave());
+  elsewhere.WriteProfile(SampleProfile());
   E2e::RunOptions options;
   options.arguments = {game_.Path()};
   E2e::ProgramRun run(elsewhere.Path(), options);
@@ -200,8 +201,46 @@ TEST_F(CommandLineEndToEnd, EscSavesIntoTheGameDirectoryGiven) {
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
   EXPECT_EQ(run.Row(1), "SaveGame successfully updated, enjoy!");
-  EXPECT_EQ(game_.ReadProfile()[31], 18);
-  EXPECT_EQ(elsewhere.ReadProfile(), SampleSave());
+  EXPECT_EQ(game_.ReadProfile(),
+            RecordLayout::Saved(SampleProfile(), RecordLayout::SettingsIn(SampleProfile())));
+  EXPECT_EQ(elsewhere.ReadProfile(), SampleProfile());
+}
+
+// Started where there is no save file, the program says below its own two lines, on standard
+// error, where it looked and how to name the game's directory; the shell's prompt follows.
+TEST_F(CommandLineEndToEnd, NoSaveFileSaysWhereItLookedOnStandardError) {
+  GameDir elsewhere;
+  char looked_in[PATH_MAX];
+  ASSERT_NE(realpath(elsewhere.Path().c_str(), looked_in), nullptr);
+  const std::string hint = "bmedit: looked for userdata/users.dat in " + std::string(looked_in) +
+                           "; start bmedit in the game's directory, or name it: bmedit GAME_DIR";
+  E2e::RunOptions options;
+  options.columns = 240;  // the line on one row
+  E2e::ProgramRun run(elsewhere.Path(), options);
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.ExitStatus(), 0);
+  EXPECT_EQ(run.Row(0), "Blastmoor v1.0 - SaveGame Editor");
+  EXPECT_EQ(run.Row(1), "\"userdata\\users.dat\" not found, aborting...");
+  EXPECT_EQ(run.Row(2), hint);
+  EXPECT_EQ(run.tmux().State().cursor_y, 3);
+  EXPECT_EQ(run.tmux().State().cursor_x, 0);
+
+  // On standard error alone, and not after a run that found its file.
+  const std::string error_file = scratch_.Path() + "/stderr.txt";
+  for (const bool found : {false, true}) {
+    SCOPED_TRACE(found ? "found" : "not found");
+    E2e::RunOptions redirected;
+    redirected.suffix = "2> '" + error_file + "'";
+    E2e::ProgramRun quiet(found ? game_.Path() : elsewhere.Path(), redirected);
+    if (found) {
+      ASSERT_TRUE(quiet.WaitForText(11, 46, "Higher Limit")) << quiet.Row(11);
+      quiet.tmux().SendKeys({"C-c"});
+    }
+    ASSERT_TRUE(quiet.WaitForEnd());
+    EXPECT_EQ(quiet.Row(2), "");
+    EXPECT_EQ(Slurp(error_file), found ? "" : hint + "\n");
+  }
+  ExpectProfileUntouched();
 }
 
 }  // namespace

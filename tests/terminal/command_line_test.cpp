@@ -18,17 +18,32 @@ std::string Joined(const CommandLine::Text& text) {
 
 // Texts of the test's own, to be found where the help puts a platform's words.
 constexpr CommandLine::HelpTexts kTexts = {
+    .save_file = "SAVE-FILE",
+    .where = "WHERE\n",
     .break_key = "BREAK-KEY",
     .display = "DISPLAY",
     .cannot_start = "CANNOT-START",
     .read_more = "READ-MORE",
 };
 
-CommandLine::Parsed ParseArguments(std::vector<const char*> arguments,
-                                   const CommandLine::HelpTexts& texts = kTexts) {
-  arguments.insert(arguments.begin(), "bmedit");
-  return CommandLine::Parse(static_cast<int>(arguments.size()), arguments.data(), texts);
-}
+constexpr CommandLine::Habits kShell = {false, false, false};
+constexpr CommandLine::Habits kWindows = {true, true, true};
+
+// Parses copies of `arguments`, which the parser may change, as argv's strings are.
+struct Parse {
+  explicit Parse(const std::vector<const char*>& arguments,
+                 const CommandLine::Habits& habits = kShell,
+                 const CommandLine::HelpTexts& texts = kTexts) {
+    strings.emplace_back("bmedit");
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    for (std::string& argument : strings) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    parsed = CommandLine::Parse(static_cast<int>(strings.size()), argv.data(), habits, texts);
+  }
+  std::vector<std::string> strings;
+  std::vector<char*> argv;
+  CommandLine::Parsed parsed;
+};
 
 struct Case {
   std::vector<const char*> arguments;
@@ -39,50 +54,18 @@ struct Case {
 
 const char* const kUsage = "Usage: bmedit [GAME_DIR]";
 const char* const kTooMany =
-    "bmedit: one game directory at most, not also 'b'; try 'bmedit --help'\n";
+    "bmedit: one game directory at most, not also 'b'; a name with blanks goes in quotes: "
+    "\"a b\"\n";
 
-TEST(CommandLine, EachArgumentListHasItsOutcome) {
-  const Case cases[] = {
-      {{}, Outcome::kRun, "", ""},
-      {{"/games/blastmoor"}, Outcome::kRun, "/games/blastmoor", ""},
-      {{"-"}, Outcome::kRun, "-", ""},  // a directory called "-"
-      {{"--", "--help"}, Outcome::kRun, "--help", ""},
-      {{"--", "-x"}, Outcome::kRun, "-x", ""},
-      {{"--help"}, Outcome::kShowHelp, "", kUsage},
-      {{"-h"}, Outcome::kShowHelp, "", kUsage},
-      {{"game", "--help"}, Outcome::kShowHelp, "", kUsage},
-      {{"--version"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
-      {{"-V"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
-      {{"--version", "--help"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
-      {{"--foo"},
-       Outcome::kUsageError,
-       "",
-       "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
-      {{"--help=all"},
-       Outcome::kUsageError,
-       "",
-       "bmedit: unknown option '--help=all'; try 'bmedit --help'\n"},
-      {{"-hV"}, Outcome::kUsageError, "", "bmedit: unknown option '-hV'; try 'bmedit --help'\n"},
-      {{"--foo", "--help"},
-       Outcome::kUsageError,
-       "",
-       "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
-      {{"a", "b"}, Outcome::kUsageError, "", kTooMany},
-      {{"a", "--", "b"}, Outcome::kUsageError, "", kTooMany},
-      {{"a", "b", "--help"}, Outcome::kUsageError, "", kTooMany},
-      {{""},
-       Outcome::kUsageError,
-       "",
-       "bmedit: the game directory is an empty name; try 'bmedit --help'\n"},
-  };
+void ExpectOutcomes(const std::vector<Case>& cases, const CommandLine::Habits& habits) {
   for (const Case& c : cases) {
     std::string shown;
     for (const char* argument : c.arguments) shown += std::string(" '") + argument + "'";
     SCOPED_TRACE("bmedit" + shown);
-    const CommandLine::Parsed parsed = ParseArguments(c.arguments);
-    EXPECT_EQ(parsed.outcome, c.outcome);
-    EXPECT_STREQ(parsed.game_directory, c.game_directory);
-    const std::string text = Joined(parsed.text);
+    const Parse parse(c.arguments, habits);
+    EXPECT_EQ(parse.parsed.outcome, c.outcome);
+    EXPECT_STREQ(parse.parsed.game_directory, c.game_directory);
+    const std::string text = Joined(parse.parsed.text);
     if (c.outcome == Outcome::kShowHelp) {
       EXPECT_EQ(text.substr(0, text.find('\n')), c.text);
     } else {
@@ -91,18 +74,127 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
   }
 }
 
+TEST(CommandLine, EachArgumentListHasItsOutcome) {
+  ExpectOutcomes(
+      {
+          {{}, Outcome::kRun, "", ""},
+          {{"/games/blastmoor"}, Outcome::kRun, "/games/blastmoor", ""},
+          {{"-"}, Outcome::kRun, "-", ""},  // a directory called "-"
+          {{"--", "--help"}, Outcome::kRun, "--help", ""},
+          {{"--", "-x"}, Outcome::kRun, "-x", ""},
+          {{"--help"}, Outcome::kShowHelp, "", kUsage},
+          {{"-h"}, Outcome::kShowHelp, "", kUsage},
+          {{"-?"}, Outcome::kShowHelp, "", kUsage},
+          {{"game", "--help"}, Outcome::kShowHelp, "", kUsage},
+          {{"--version"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
+          {{"-V"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
+          {{"--version", "--help"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
+          {{"--foo"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
+          {{"--help=all"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: unknown option '--help=all'; try 'bmedit --help'\n"},
+          {{"-hV"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: unknown option '-hV'; try 'bmedit --help'\n"},
+          {{"--foo", "--help"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: unknown option '--foo'; try 'bmedit --help'\n"},
+          {{"a", "b"}, Outcome::kUsageError, "", kTooMany},
+          {{"a", "--", "b"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: one game directory at most, not also 'b'; a name with blanks goes in quotes: "
+           "\"a\"\n"},
+          {{"a", "b", "--help"}, Outcome::kUsageError, "", kTooMany},
+          // A path with blanks that the shell split: shown whole, as it should be typed.
+          {{"/home/me/My", "Games/Blast", "Moor"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: one game directory at most, not also 'Games/Blast'; a name with blanks goes "
+           "in quotes: \"/home/me/My Games/Blast Moor\"\n"},
+          // Too many words to show: the usual suggestion instead.
+          {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: one game directory at most, not also 'b'; try 'bmedit --help'\n"},
+          {{""},
+           Outcome::kUsageError,
+           "",
+           "bmedit: the game directory is an empty name; try 'bmedit --help'\n"},
+          // Windows' forms are names elsewhere.
+          {{"/?"}, Outcome::kRun, "/?", ""},
+          {{"NUL"}, Outcome::kRun, "NUL", ""},
+          {{"games\""}, Outcome::kRun, "games\"", ""},
+      },
+      kShell);
+}
+
+// As a Windows player types them, and as Windows' C runtime passes them on.
+TEST(CommandLine, WindowsFormsHaveTheirOutcomes) {
+  const char* const kDevice = "' names a device, not a game directory; try 'bmedit --help'\n";
+  const std::string nul = std::string("bmedit: 'NUL") + kDevice;
+  const std::string con = std::string("bmedit: 'con") + kDevice;
+  const std::string com = std::string("bmedit: 'C:\\games\\Com1.txt") + kDevice;
+  const std::string lpt = std::string("bmedit: 'LPT9:") + kDevice;
+  const std::string blank = std::string("bmedit: 'nul ") + kDevice;
+  const std::string conout = std::string("bmedit: 'conout$") + kDevice;
+  ExpectOutcomes(
+      {
+          {{"/?"}, Outcome::kShowHelp, "", kUsage},
+          {{"-?"}, Outcome::kShowHelp, "", kUsage},
+          {{"game", "/?"}, Outcome::kShowHelp, "", kUsage},
+          {{"--", "/?"}, Outcome::kRun, "/?", ""},
+          {{"/x"}, Outcome::kRun, "/x", ""},  // the folder \x of the current drive
+          // "C:\Games\Blast Moor\" arrives with a quote where its last backslash was.
+          {{"C:\\Games\\Blast Moor\""}, Outcome::kRun, "C:\\Games\\Blast Moor\\", ""},
+          {{"C:\""}, Outcome::kRun, "C:\\", ""},
+          {{"C:\\Games\\Blast Moor\" -h"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: a quote after a backslash took in the rest of the line: "
+           "'C:\\Games\\Blast Moor\" -h'; end the folder's name without a backslash before its "
+           "quote; try 'bmedit --help'\n"},
+          {{"C:\\My", "Games\\Blast", "Moor"},
+           Outcome::kUsageError,
+           "",
+           "bmedit: one game directory at most, not also 'Games\\Blast'; a name with blanks goes "
+           "in quotes: \"C:\\My Games\\Blast Moor\"\n"},
+          {{"NUL"}, Outcome::kUsageError, "", nul.c_str()},
+          {{"con"}, Outcome::kUsageError, "", con.c_str()},
+          {{"C:\\games\\Com1.txt"}, Outcome::kUsageError, "", com.c_str()},
+          {{"LPT9:"}, Outcome::kUsageError, "", lpt.c_str()},
+          {{"nul "}, Outcome::kUsageError, "", blank.c_str()},
+          {{"conout$"}, Outcome::kUsageError, "", conout.c_str()},
+          // Names that only begin like a device, and a device's name as a folder on the way.
+          {{"NULL"}, Outcome::kRun, "NULL", ""},
+          {{"CONSOLE"}, Outcome::kRun, "CONSOLE", ""},
+          {{"COM10"}, Outcome::kRun, "COM10", ""},
+          {{"COM"}, Outcome::kRun, "COM", ""},
+          {{"C:\\nul\\game"}, Outcome::kRun, "C:\\nul\\game", ""},
+      },
+      kWindows);
+}
+
 // The help names everything a user needs to start, in whole lines; each platform's words
 // land in their places (its two programs check the fit of their own in 80 columns).
 TEST(CommandLine, TheHelpNamesTheArgumentAndTheKeysAndTakesThePlatformsWords) {
-  const std::string help = Joined(ParseArguments({"--help"}).text);
+  const std::string help = Joined(Parse({"--help"}).parsed.text);
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
-  for (const char* needed : {"GAME_DIR", "userdata/users.dat", "Esc", "Ctrl-C", "Tab", "Ins",
-                             "--version", "Exit status"}) {
+  for (const char* needed :
+       {"GAME_DIR", "Esc", "Ctrl-C", "Tab", "Ins", "-h, -?, --help", "--version", "Exit status"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   }
   for (const char* placed :
-       {"a smaller\nDISPLAY shows the part that fits.\n",
+       {"the\neight settings in SAVE-FILE (Mission,",
+        "without regard to case.\n\nWHERE\n\nThe form",
+        "a smaller\nDISPLAY shows the part that fits.\n",
         "\n  BREAK-KEY             stop at once, save nothing (exit status 255)\n",
         "1 when it\nCANNOT-START, 2 for a bad command line,", "\n\nREAD-MORE\n"}) {
     EXPECT_NE(help.find(placed), std::string::npos) << placed << "\nin\n" << help;
@@ -114,14 +206,24 @@ TEST(CommandLine, TheHelpNamesTheArgumentAndTheKeysAndTakesThePlatformsWords) {
 TEST(CommandLine, ALongBreakKeyIsKeptApartFromItsMeaning) {
   CommandLine::HelpTexts texts = kTexts;
   texts.break_key = "Ctrl-Alt-Shift-Scroll-Lock";
-  const std::string help = Joined(ParseArguments({"--help"}, texts).text);
+  const std::string help = Joined(Parse({"--help"}, kShell, texts).parsed.text);
   EXPECT_NE(help.find("\n  Ctrl-Alt-Shift-Scroll-Lock stop at once"), std::string::npos) << help;
+}
+
+// Windows' help names its own switch too; elsewhere "/?" is no option to show.
+TEST(CommandLine, TheHelpNamesTheSlashFormOnlyWhereItIsTaken) {
+  const std::string windows = Joined(Parse({"/?"}, kWindows).parsed.text);
+  EXPECT_NE(windows.find("\n  -h, -?, /?, --help    show this help"), std::string::npos) << windows;
+  EXPECT_EQ(Joined(Parse({"-?"}, kShell).parsed.text).find("/?"), std::string::npos);
 }
 
 TEST(CommandLine, TheVersionIsTheProjects) {
   EXPECT_STREQ(CommandLine::VersionLine(), "bmedit " BMEDIT_VERSION);
   EXPECT_EQ(Joined(CommandLine::EnterFailure("/x/y", "No such file or directory")),
             "bmedit: /x/y: No such file or directory\n");
+  EXPECT_EQ(Joined(CommandLine::NotFoundHint("/home/me")),
+            "bmedit: looked for userdata/users.dat in /home/me; start bmedit in the game's "
+            "directory, or name it: bmedit GAME_DIR\n");
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 // not report it), the tone log's timing, and cases that start on a given DOS screen (the
 // terminal program's display starts blank). After the end the pane shows what the program
 // printed: on a normal end the display's rows up to the cursor's, so the cursor stands one
-// row below the result line; otherwise the standard output.
+// row below the result line; otherwise the standard output. Standard error goes to a file,
+// so that the pane shows what the case table says: it holds nothing, or after a run that found
+// no save file the line that says where it looked.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <map>
 #include <string>
@@ -101,6 +105,25 @@ void SendKeys(E2e::ProgramRun& run, const std::vector<CaseTable::Key>& keys, siz
   flush();
 }
 
+// After the end: nothing on standard error, but where a run found no save file, the line that
+// names the directory it looked in.
+void ExpectStandardError(const std::string& error_file, const std::string& directory,
+                         E2e::ProgramRun& run) {
+  bool not_found = false;
+  for (const std::string& row : run.tmux().Rows()) {
+    not_found = not_found || row == "\"userdata\\users.dat\" not found, aborting...";
+  }
+  char looked_in[PATH_MAX];
+  ASSERT_NE(realpath(directory.c_str(), looked_in), nullptr);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(error_file, bytes));
+  const std::string expected =
+      not_found ? "bmedit: looked for userdata/users.dat in " + std::string(looked_in) +
+                      "; start bmedit in the game's directory, or name it: bmedit GAME_DIR\n"
+                : "";
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
 TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
   const Case& game_case = GetParam();
   if (game_case.dos_screen_given) GTEST_SKIP() << "the terminal's display starts blank";
@@ -111,8 +134,12 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
   const std::string directory = TestSupport::MakeScratchDirectory();
   const std::string built = CaseTable::BuildGameDirectory(game_case, directory);
   ASSERT_EQ(built, "");
+  const std::string error_directory = TestSupport::MakeScratchDirectory();
+  const std::string error_file = error_directory + "/stderr.txt";
   {
-    E2e::ProgramRun run(directory);
+    E2e::RunOptions options;
+    options.suffix = "2> '" + error_file + "'";
+    E2e::ProgramRun run(directory, options);
     size_t typed = 0;
     for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
       SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) +
@@ -151,9 +178,11 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
       EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
       EXPECT_FALSE(run.tmux().State().alternate_screen);
       PaneScreen::ExpectAfterTheEnd(game_case, checkpoint, directory, exit_status, run);
+      ExpectStandardError(error_file, directory, run);
     }
   }
   TestSupport::RemoveDirectoryTree(directory);
+  TestSupport::RemoveDirectoryTree(error_directory);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {

@@ -15,14 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
 
 using E2e::ProgramRun;
 using E2e::RunOptions;
+using Editor::kSettings;
+using RecordLayout::kLastSetting;
+using RecordLayout::kMission;
 using TestSupport::FileTime;
 using TestSupport::GameDir;
 
@@ -32,20 +35,21 @@ constexpr const char* kSaved = "SaveGame successfully updated, enjoy!";
 constexpr const char* kAborted = "Changes were aborted...";
 constexpr FileTime kStamp{784042930, 123456789};
 
-// The usual save file of the case table (tests/cases/usual.profile): Mission 5, Nukes 3,
-// Shield Level 1, Gun Power Up 10, Speed Up 5, Rapid Fire 19, Spread Shot 2,
-// Mega Laser Parts 1, every other byte its offset's low byte.
-std::vector<uint8_t> UsualSave() {
-  CaseTable::Profile profile;
-  const std::string error = CaseTable::LoadNamedProfile("usual", profile);
-  if (!error.empty()) ADD_FAILURE() << error;
-  return profile.bytes;
-}
+// Settings of the form that these tests name, by their row of the settings table.
+constexpr size_t kNukes = 1;
+constexpr size_t kShieldLevel = 2;
+constexpr size_t kMegaLaserParts = 7;
 
-// A game directory holding the usual save with a known stamp.
+// A setting of the usual profile file as the form shows it.
+std::string Usual(size_t setting) {
+  return std::to_string(RecordLayout::UsualSettings().values[setting]);
+}
+size_t OffsetOf(size_t setting) { return static_cast<size_t>(kSettings[setting].offset); }
+
+// A game directory holding the usual profile file with a known stamp.
 class Game {
  public:
-  explicit Game(const std::vector<uint8_t>& bytes = UsualSave()) : bytes_(bytes) {
+  explicit Game(const std::vector<uint8_t>& bytes = RecordLayout::UsualProfile()) : bytes_(bytes) {
     directory_.WriteProfile(bytes);
     directory_.SetModificationTime(TestSupport::kProfileFile, kStamp);
   }
@@ -61,7 +65,7 @@ class Game {
 
 // The form is up: the first field shows the Mission and its limits are drawn.
 void WaitForForm(ProgramRun& run) {
-  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 5\u2592")) << run.Row(4);
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : " + Usual(kMission) + "\u2592")) << run.Row(4);
   ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 19")) << run.Row(11);
 }
 
@@ -82,7 +86,7 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   ProgramRun run(game.Path());
   WaitForForm(run);
   EXPECT_EQ(run.Row(0), kCentredTitle);
-  EXPECT_EQ(run.Row(9), "Shield Level (Game Max  4) : 1");
+  EXPECT_EQ(run.Row(9), "Shield Level (Game Max  4) : " + Usual(kShieldLevel));
   E2e::PaneState state = run.tmux().State();
   EXPECT_TRUE(state.alternate_screen);
   EXPECT_TRUE(state.cursor_visible);
@@ -92,8 +96,9 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   run.tmux().SendKeys({"BSpace", "7", "Down", "Down"});
   ASSERT_TRUE(run.WaitForText(10, 46, "Lower Limit  = 0")) << run.Row(10);
   ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 7\u2592"));
-  run.tmux().SendKeys({"Home", "9"});  // insert mode: 91 in the Shield Level field
-  ASSERT_TRUE(run.WaitForText(9, 29, "91\u2592"));
+  run.tmux().SendKeys({"Home", "9"});  // insert mode: a 9 before the Shield Level
+  const std::string shield_level = "9" + Usual(kShieldLevel);
+  ASSERT_TRUE(run.WaitForText(9, 29, shield_level + "\u2592"));
   state = run.tmux().State();
   EXPECT_EQ(state.cursor_x, 30);
   EXPECT_EQ(state.cursor_y, 9);
@@ -109,12 +114,10 @@ TEST(TerminalEndToEnd, APlayerEditsAndSavesAndTheConsoleShowsTheTitleAndResult) 
   EXPECT_EQ(state.cursor_x, 0);  // the prompt follows on the next line
   EXPECT_EQ(state.cursor_y, 2);
 
-  std::vector<uint8_t> expected = game.initial();
-  expected[29] = 6;
-  expected[31] = 18;
-  expected[43] = 91;
-  for (size_t offset = 53; offset <= 63; offset += 2) expected[offset] = 0;
-  EXPECT_EQ(game.Bytes(), expected);
+  Editor::SettingValues saved = RecordLayout::UsualSettings();
+  saved.values[kMission] = 7;
+  saved.values[kShieldLevel] = std::stoi(shield_level);
+  EXPECT_EQ(game.Bytes(), RecordLayout::Saved(game.initial(), saved));
   EXPECT_EQ(game.Stamp(), kStamp);
 }
 
@@ -140,7 +143,7 @@ TEST(TerminalEndToEnd, ADigitTypedAtTheEndOfAFieldIsOneByte) {
   ASSERT_TRUE(run.WaitForEnd());
 }
 
-// Another program shrinks, grows, replaces or removes the save file while the form is up:
+// Another program shrinks, grows, replaces or removes the profile file while the form is up:
 // the save writes nothing, says so, and leaves the stamp that program gave the file.
 TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
   constexpr FileTime kLater{1700000000, 5};
@@ -293,7 +296,7 @@ TEST(TerminalEndToEnd, AStopBetweenTheHalvesOfASequenceLeavesNoEscBehind) {
   run.tmux().SendKeys({"Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
-  EXPECT_EQ(game.Bytes()[29], 7);
+  EXPECT_EQ(game.Bytes()[OffsetOf(kMission)], 7);  // Mission 8
 }
 
 TEST(TerminalEndToEnd, AResizeRepaintsAtOnceAndASmallTerminalKeepsWorking) {
@@ -304,11 +307,11 @@ TEST(TerminalEndToEnd, AResizeRepaintsAtOnceAndASmallTerminalKeepsWorking) {
   run.tmux().Resize(60, 20);
   ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().width == 60; }));
   run.tmux().SendKeys({"Down"});
-  ASSERT_TRUE(run.WaitForText(5, 0, "Nukes     : 3\u2592"));
+  ASSERT_TRUE(run.WaitForText(5, 0, "Nukes     : " + Usual(kNukes) + "\u2592"));
   // Larger again: the cells the small terminal lost come back without a key.
   run.tmux().Resize(100, 30);
   ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 21")) << run.Row(11);
-  ASSERT_TRUE(run.WaitForText(14, 0, "Mega Laser Parts           : 1"));
+  ASSERT_TRUE(run.WaitForText(14, 0, "Mega Laser Parts           : " + Usual(kMegaLaserParts)));
   const std::vector<std::string> rows = run.tmux().Rows();
   for (size_t row = 0; row < rows.size(); ++row) {
     EXPECT_LE(rows[row].size(), 80u + 2 * 3) << "row " << row << " goes beyond column 79";
@@ -330,14 +333,16 @@ TEST(TerminalEndToEnd, TheFormWorksInAnEightyByTwentyFourTerminal) {
   options.rows = 24;
   ProgramRun run(game.Path(), options);
   WaitForForm(run);
-  run.tmux().SendKeys({"Up"});  // to Mega Laser Parts, the last field
-  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 3"));
-  run.tmux().SendKeys({"BSpace", "3", "Escape"});
+  run.tmux().SendKeys({"Up"});  // to the last field, whose upper limit is then typed
+  const std::string upper = std::to_string(kSettings[kLastSetting].upper);
+  ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = " + upper));
+  run.tmux().SendKeys({"BSpace", upper, "Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
   ExpectTerminalRestored(run);
   EXPECT_EQ(run.Row(1), kSaved);
-  EXPECT_EQ(game.Bytes()[65], 3);
+  EXPECT_EQ(game.Bytes()[OffsetOf(kLastSetting)],
+            kSettings[kLastSetting].upper - kSettings[kLastSetting].bias);
 }
 
 TEST(TerminalEndToEnd, CursorKeysArriveInTheirOtherFormsAndAltKeysDoNothing) {
@@ -416,7 +421,7 @@ TEST(TerminalEndToEnd, ABeepRingsTheBellAndKeysTypedMeanwhileFollowInOrder) {
   run.tmux().SendKeys({"Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
-  EXPECT_EQ(game.Bytes()[43], 15);
+  EXPECT_EQ(game.Bytes()[OffsetOf(kShieldLevel)], 15);
 }
 
 TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLine) {
@@ -434,7 +439,7 @@ TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {
   RunOptions options;
   options.prefix = "LC_ALL=C";
   ProgramRun run(game.Path(), options);
-  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 5#")) << run.Row(4);
+  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : " + Usual(kMission) + "#")) << run.Row(4);
   EXPECT_TRUE(run.WaitForText(4, 46, "^      Move to previous Setting"));
   EXPECT_TRUE(run.WaitForText(5, 46, "v      Move to next Setting"));
   run.tmux().SendKeys({"Escape"});
@@ -594,7 +599,7 @@ TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoK
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(game.Bytes()[29], 6) << "Mission 7 was not saved";
+  EXPECT_EQ(game.Bytes()[OffsetOf(kMission)], 6) << "Mission 7 was not saved";
   EXPECT_EQ(shown.find('\a', questions_end), std::string::npos) << "a key beeped";
   EXPECT_NE(shown.find("\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
 }
@@ -626,7 +631,7 @@ TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(game.Bytes()[29], 6) << "Mission 7 was not saved";
+  EXPECT_EQ(game.Bytes()[OffsetOf(kMission)], 6) << "Mission 7 was not saved";
   EXPECT_NE(shown.find("\x1b[<u\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
 }
 

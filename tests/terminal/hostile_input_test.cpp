@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -20,25 +21,22 @@ using E2e::ProgramRun;
 
 constexpr const char* kSaved = "SaveGame successfully updated, enjoy!";
 
-// A save with Mission 4 (stored 3), every other byte its offset's low byte.
-std::vector<uint8_t> SampleSave() {
-  std::vector<uint8_t> bytes(96);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
-  bytes[29] = 3;
-  return bytes;
+// A profile file with Mission 4, every other byte its offset's low byte.
+std::vector<uint8_t> SampleProfile() {
+  const std::vector<uint8_t> counting = TestSupport::CountingBytes(96);
+  Editor::SettingValues settings = RecordLayout::SettingsIn(counting);
+  settings.values[RecordLayout::kMission] = 4;
+  return RecordLayout::WithSettings(counting, settings);
 }
 
 // What a save without a change leaves: the forced bytes set, the settings as they were.
 std::vector<uint8_t> SavedUnchanged() {
-  std::vector<uint8_t> bytes = SampleSave();
-  bytes[31] = 18;
-  for (size_t offset = 53; offset <= 63; offset += 2) bytes[offset] = 0;
-  return bytes;
+  return RecordLayout::Saved(SampleProfile(), RecordLayout::SettingsIn(SampleProfile()));
 }
 
 class HostileInputTest : public testing::Test {
  protected:
-  void SetUp() override { game_.WriteProfile(SampleSave()); }
+  void SetUp() override { game_.WriteProfile(SampleProfile()); }
 
   void WaitForForm(ProgramRun& run) {
     ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 4\u2592")) << run.Row(4);
@@ -79,7 +77,7 @@ TEST_F(HostileInputTest, SequencesAndStringsLongerThanAnyBufferTypeNothing) {
         "\x1b]0;" + text + "\x07", "\x1bP" + text + "\r\n" + text + "\x1b\\",
         "\x1b]2;" + text + "\x1b\\"}) {
     SCOPED_TRACE(bytes.substr(0, 4));
-    game_.WriteProfile(SampleSave());
+    game_.WriteProfile(SampleProfile());
     ProgramRun run(game_.Path());
     WaitForForm(run);
     Paste(run, bytes);
@@ -100,7 +98,7 @@ TEST_F(HostileInputTest, TheBreakEndsAtOnceBehindAnyNumberOfTypedAheadKeys) {
   }
   for (const std::string& ahead : {std::string(150, 'a'), std::string(300, 'b'), megabyte}) {
     SCOPED_TRACE(ahead.size());
-    game_.WriteProfile(SampleSave());
+    game_.WriteProfile(SampleProfile());
     ProgramRun run(game_.Path());
     WaitForForm(run);
     const auto start = std::chrono::steady_clock::now();
@@ -110,7 +108,7 @@ TEST_F(HostileInputTest, TheBreakEndsAtOnceBehindAnyNumberOfTypedAheadKeys) {
     EXPECT_LT(took, std::chrono::seconds(4)) << "the break waited behind the keys";
     EXPECT_EQ(run.ExitStatus(), 255);
     ExpectRestored(run);
-    EXPECT_EQ(game_.ReadProfile(), SampleSave());
+    EXPECT_EQ(game_.ReadProfile(), SampleProfile());
   }
 }
 
@@ -125,7 +123,7 @@ TEST_F(HostileInputTest, InvalidUtf8IsCharactersThatBeepAndTheFormGoesOn) {
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
   ExpectRestored(run);
-  EXPECT_EQ(game_.ReadProfile(), SampleSave());
+  EXPECT_EQ(game_.ReadProfile(), SampleProfile());
 }
 
 TEST_F(HostileInputTest, AStormOfResizesLeavesTheFormWhole) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -19,7 +20,6 @@ constexpr int kShards = 8;
 constexpr int kSessionsPerShard = 25;
 constexpr const char* kSaved = "SaveGame successfully updated, enjoy!";
 constexpr TestSupport::FileTime kStamp{784042930, 123456789};
-constexpr size_t kSavedOffsets[] = {29, 31, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63, 65};
 
 const std::vector<std::string> kKeys = {
     "0",    "1",   "5",     "9",     "BSpace", "DC", "IC", "Left",  "Right", "Home", "End",   "Up",
@@ -42,7 +42,7 @@ TEST_P(TerminalSoak, RandomSessionsKeepEveryInvariant) {
   for (int session = 0; session < kSessionsPerShard; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
     TestSupport::GameDir game;
-    std::vector<uint8_t> before(66 + random() % 200);
+    std::vector<uint8_t> before(RecordLayout::kSmallestFile + random() % 200);
     for (uint8_t& byte : before) byte = static_cast<uint8_t>(random() % 20);
     game.WriteProfile(before);
     game.SetModificationTime(TestSupport::kProfileFile, kStamp);
@@ -112,9 +112,7 @@ TEST_P(TerminalSoak, RandomSessionsKeepEveryInvariant) {
     ASSERT_EQ(after.size(), before.size());
     for (size_t offset = 0; offset < after.size(); ++offset) {
       if (after[offset] == before[offset]) continue;
-      bool written = false;
-      for (size_t saved_offset : kSavedOffsets) written |= saved && saved_offset == offset;
-      EXPECT_TRUE(written) << "byte " << offset << " changed";
+      EXPECT_TRUE(saved && RecordLayout::SaveWrites(offset)) << "byte " << offset << " changed";
     }
     if (status == 0) {
       EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile), kStamp);

@@ -49,8 +49,9 @@ TEST_F(ShiftBlockTest, ShiftUpOfTheWholeImageByOneMovesRowsAndBlanksTheLast) {
   for (int x = 0; x < 80; ++x) ASSERT_TRUE(Blank(x, 24, 7)) << x;
 }
 
-// Each direction over columns 10 to 19, rows 5 to 7, by 3 (or 2 rows): where each cell of
-// the rectangle takes its contents from, and the cells outside stay as they were.
+// Each direction over columns 10 to 19, rows 5 to 7, and over the whole image (whose rows
+// follow one another in memory), by 3 (or 2 rows): where each cell of the rectangle takes its
+// contents from, and the cells outside stay as they were.
 TEST_F(ShiftBlockTest, EveryDirectionMovesTheRectangleAndBlanksWhatFallsVacant) {
   struct Case {
     uint8_t mode;
@@ -61,20 +62,27 @@ TEST_F(ShiftBlockTest, EveryDirectionMovesTheRectangleAndBlanksWhatFallsVacant) 
                         {TextScreen::kShiftDown, 2, 0, -2},
                         {TextScreen::kShiftLeft, 3, 3, 0},
                         {TextScreen::kShiftRight, 3, -3, 0}};
-  for (const Case& c : cases) {
-    SetUp();
-    ShiftBlock(image_, c.mode, 10, 5, 19, 7, c.count, 0x4E);
-    for (int y = 0; y < 25; ++y) {
-      for (int x = 0; x < 80; ++x) {
-        const bool inside = x >= 10 && x <= 19 && y >= 5 && y <= 7;
-        const int sx = x + c.dx, sy = y + c.dy;
-        const bool source_inside = sx >= 10 && sx <= 19 && sy >= 5 && sy <= 7;
-        if (!inside) {
-          ASSERT_TRUE(Holds(x, y, x, y)) << "mode " << int(c.mode) << " at " << x << "," << y;
-        } else if (source_inside) {
-          ASSERT_TRUE(Holds(x, y, sx, sy)) << "mode " << int(c.mode) << " at " << x << "," << y;
-        } else {
-          ASSERT_TRUE(Blank(x, y, 0x4E)) << "mode " << int(c.mode) << " at " << x << "," << y;
+  struct Area {
+    int left, top, right, bottom;
+    bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  };
+  for (const Area area : {Area{10, 5, 19, 7}, Area{0, 0, 79, 24}}) {
+    for (const Case& c : cases) {
+      SetUp();
+      ShiftBlock(image_, c.mode, static_cast<uint8_t>(area.left), static_cast<uint8_t>(area.top),
+                 static_cast<uint8_t>(area.right), static_cast<uint8_t>(area.bottom), c.count,
+                 0x4E);
+      for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 80; ++x) {
+          SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " over " << area.left << ","
+                                          << area.top << " at " << x << "," << y);
+          if (!area.Contains(x, y)) {
+            ASSERT_TRUE(Holds(x, y, x, y));
+          } else if (area.Contains(x + c.dx, y + c.dy)) {
+            ASSERT_TRUE(Holds(x, y, x + c.dx, y + c.dy));
+          } else {
+            ASSERT_TRUE(Blank(x, y, 0x4E));
+          }
         }
       }
     }

@@ -15,7 +15,7 @@ const EXPORT_TIMEOUT_MS = 120000;
 const STEP_TIMEOUT_MS = 15000;
 
 // The case table as web_cases_export gives it: the cases, the simulated PC's runs of them
-// and the usual save file.
+// and the usual profile file.
 export function ExportCases() {
   const folder = mkdtempSync(join(tmpdir(), 'bmedit-cases-'));
   try {

@@ -11,14 +11,17 @@ import { join } from 'node:path';
 import { ExportCases, OpenSession, OpenPage, Settle, ProfileOnDisk, GameFolderInPage,
   ProfileInPage, FromHex } from './browser.mjs';
 
-const USUAL = FromHex(ExportCases().usualProfile);
+const EXPORTED = ExportCases();
+const USUAL = FromHex(EXPORTED.usualProfile);
 // 1994-11-05 13:42:10 UTC: in New York (EST, UTC-5) 08:42:10, which DOS keeps as the time
 // 8 << 11 | 42 << 5 | 10 / 2 and the date (1994 - 1980) << 9 | 11 << 5 | 5.
 const STAMP_SECONDS = 784042930;
 const NEW_YORK_DOS_TIME = (8 << 11) | (42 << 5) | 5;
 const NEW_YORK_DOS_DATE = (14 << 9) | (11 << 5) | 5;
-// Esc on the usual file writes the forced bytes (see the case esc-saves-loaded-values).
-const FORCED = { 31: 0x12, 53: 0, 55: 0, 57: 0, 59: 0, 61: 0, 63: 0 };
+// The record: each setting's [offset, bias] in the form's order, Mission first, and the
+// [offset, value] of each forced byte, which Esc on the usual file writes.
+const [MISSION] = EXPORTED.settings;
+const FORCED = EXPORTED.forced;
 
 let session;
 before(async () => { session = await OpenSession(); });
@@ -26,7 +29,7 @@ after(async () => { if (session) await session.Close(); });
 
 function Saved(bytes) {
   const saved = bytes.slice();
-  for (const [offset, value] of Object.entries(FORCED)) saved[offset] = value;
+  for (const [offset, value] of FORCED) saved[offset] = value;
   return saved;
 }
 
@@ -82,7 +85,7 @@ test('a dropped file is edited and offered as a download under its own name', ()
     const download = await Download(page, '#download');
     assert.equal(download.name, 'Users.dat');
     const expected = Saved(USUAL);
-    expected[29] = 8;  // Mission 9 is stored as 8
+    expected[MISSION[0]] = 9 - MISSION[1];  // Mission 9, stored less its bias
     assert.deepEqual(download.bytes, expected);
     assert.ok(await page.locator('#date-note').isVisible(), 'the page says the date is lost');
   }));

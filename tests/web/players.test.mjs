@@ -12,6 +12,10 @@ import { Serve } from '../../tools/static-server.mjs';
 
 const table = ExportCases();
 const USUAL = FromHex(table.usualProfile);
+// The record: Mission's [offset, bias], and the bytes a file needs to hold every setting.
+const [MISSION] = table.settings;
+const RECORD_BYTES = Math.max(...table.settings.map(([offset]) => offset)) + 1;
+const USUAL_MISSION = USUAL[MISSION[0]] + MISSION[1];
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
   hasTouch: true };
 const PHONE_SIDEWAYS = { ...PHONE, viewport: { width: 844, height: 390 } };
@@ -124,7 +128,7 @@ test('a soft keyboard\'s digits and its Backspace arrive through the input', () 
     const seen = await Settle(page);
     // 0x0231 the 1, 0x0E08 Backspace, 0x0938 the 8: Mission 5 became 51, then 5, then 58.
     assert.deepEqual(seen.keysTaken, [0x0231, 0x0E08, 0x0938]);
-    assert.equal(Row(seen, 4).slice(0, 14), 'Mission   : 58');
+    assert.equal(Row(seen, 4).slice(0, 14), `Mission   : ${USUAL_MISSION}8`);
   }, PHONE));
 
 test('the form takes the room there is; the result and the next action are in view', async () => {
@@ -172,7 +176,8 @@ test('a screen reader reads the setting, its value and limits, the keys and the 
     }
     await Settle(page, await ChooseFile(page, USUAL));
     const tree = () => page.locator('main').ariaSnapshot();
-    assert.match(await tree(), /Mission: 5\. Lower Limit = 2, Higher Limit = 19\./);
+    assert.ok((await tree()).includes(
+      `Mission: ${USUAL_MISSION}. Lower Limit = 2, Higher Limit = 19.`));
     const help = await page.locator('#help').ariaSnapshot();
     for (const line of ['Esc: Quit and save Settings', '\u2191: Move to previous Setting',
       'Ctrl-C: Abort Changes and Quit']) {
@@ -215,7 +220,7 @@ test('a file not named USERS.DAT is edited only when asked; the .zip has its DOS
 
 test('a file too short for a save file is explained beside the runtime error', () =>
   WithPage(async (page) => {
-    for (const length of [0, 32, 65]) {
+    for (const length of [0, 32, RECORD_BYTES - 1]) {
       if (length > 0) await page.locator('#again').click();
       const seen = await Settle(page, await ChooseFile(page, USUAL.slice(0, length)));
       assert.equal(seen.exitStatus, 100);
@@ -223,7 +228,7 @@ test('a file too short for a save file is explained beside the runtime error', (
       const explained = await page.locator('#explain').textContent();
       assert.match(explained, new RegExp(`^USERS\\.DAT holds ${length} bytes: too few for a ` +
         'Blastmoor save file'));
-      assert.match(explained, /among its first 66 bytes\./, 'the record as the README says');
+      assert.ok(explained.includes(`among its first ${RECORD_BYTES} bytes.`), explained);
       assert.match(explained, /USERS\.DAT in the userdata folder of the game's folder/);
     }
   }));
@@ -245,7 +250,7 @@ test('in place, the file as it was is kept beside it, or offered when no folder 
       return Array.from(new Uint8Array(await file.arrayBuffer()));
     });
     assert.deepEqual(backup, USUAL, 'the backup holds the file as it was');
-    assert.equal((await ProfileInPage(page))[29], 8, 'the file holds Mission 9');
+    assert.equal((await ProfileInPage(page))[MISSION[0]], 9 - MISSION[1], 'Mission 9');
     assert.match(await page.locator('#outcome').textContent(), /kept beside it as USERS\.DAT\.BAK/);
     assert.match(await page.locator('#date-note').textContent(), /users\.dat now carries today's/);
 

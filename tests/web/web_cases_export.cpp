@@ -2,8 +2,9 @@
 // set-up, its keys, its checks, and what the simulated PC shows and leaves at each of its
 // moments, so that the page can be held to the case and to the simulated PC as DOS is.
 //
-// Usage: web_cases_export <case file> <output file>; the output also holds the usual save
-// file (tests/cases/usual.profile).
+// Usage: web_cases_export <case file> <output file>; the output also holds the usual profile
+// file (tests/cases/usual.profile) and the record's layout: each setting's offset and bias,
+// in the form's order, and the forced bytes.
 #include <stdio.h>
 
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/support/sim_case.h"
 
 namespace {
@@ -161,6 +163,21 @@ std::string CaseJson(const Case& game_case, bool& ok) {
   return json + "," + Field("checkpoints", "[" + checkpoints + "]") + "}";
 }
 
+// "settings": [[offset, bias], ...], "forced": [[offset, value], ...]
+std::string RecordJson() {
+  std::string settings;
+  for (const Editor::SettingRow& setting : Editor::kSettings) {
+    settings += std::string(settings.empty() ? "" : ",") + "[" + std::to_string(setting.offset) +
+                "," + std::to_string(setting.bias) + "]";
+  }
+  std::string forced;
+  for (const Editor::ForcedByte& byte : Editor::kForcedBytes) {
+    forced += std::string(forced.empty() ? "" : ",") + "[" + std::to_string(byte.offset) + "," +
+              std::to_string(byte.value) + "]";
+  }
+  return Field("settings", "[" + settings + "]") + "," + Field("forced", "[" + forced + "]");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +190,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", loaded.error.c_str());
     return 1;
   }
-  // The usual save file, for the page's own cases.
+  // The usual profile file and the record, for the page's own cases.
   CaseTable::Profile usual;
   const std::string usual_error = CaseTable::LoadNamedProfile("usual", usual);
   if (!usual_error.empty()) {
@@ -182,7 +199,7 @@ int main(int argc, char** argv) {
   }
   bool ok = true;
   std::string json = "{" + Field("file", Quoted(argv[1])) + "," +
-                     Field("usualProfile", Hex(usual.bytes)) + ",\"cases\":[";
+                     Field("usualProfile", Hex(usual.bytes)) + "," + RecordJson() + ",\"cases\":[";
   for (size_t i = 0; i < loaded.cases.size(); ++i) {
     json += (i == 0 ? "" : ",\n") + CaseJson(loaded.cases[i], ok);
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/windows/console_keys.h"
 
 namespace {
@@ -44,6 +46,56 @@ TEST(ClosePrompt, AModifierOrLockAloneIsNoKeyPress) {
   for (const uint16_t key : kKeys) {
     EXPECT_FALSE(ConsoleKeys::IsModifierOnly(key)) << key;
   }
+}
+
+// What the prompt adds after a run, by the run's status and the open's outcome (Win32 errors:
+// 2 file not found, 5 access denied, 32 sharing violation, 33 lock violation).
+TEST(ClosePrompt, TheHintFollowsWhatTheOpenMet) {
+  using ClosePrompt::Hint;
+  struct HintCase {
+    const char* what;
+    uint8_t status;
+    bool tried;
+    uint16_t error;
+    bool read_only;
+    Hint hint;
+  };
+  const HintCase kHints[] = {
+      {"no file where it looked", 0, false, 0, false, Hint::kWrongFolder},
+      {"opened", 0, true, 0, false, Hint::kNone},
+      {"read-only", 0, true, 5, true, Hint::kReadOnly},
+      {"held by the game", 0, true, 32, false, Hint::kInUse},
+      {"locked by another program", 0, true, 33, false, Hint::kInUse},
+      {"its permissions", 0, true, 5, false, Hint::kAccessDenied},
+      {"a cause it cannot tell", 0, true, 1392, false, Hint::kNone},
+      {"the break before any open", 255, false, 0, false, Hint::kNone},
+      {"a runtime error of the open file", 5, true, 0, false, Hint::kNone},
+  };
+  for (const HintCase& test : kHints) {
+    EXPECT_EQ(ClosePrompt::HintAfterRun(test.status, test.tried, test.error, test.read_only),
+              test.hint)
+        << test.what;
+  }
+}
+
+// Each hint in whole lines of the console's 80 columns (a long folder goes on over the next).
+TEST(ClosePrompt, TheHintsAreWholeLinesOfEightyColumns) {
+  using ClosePrompt::Hint;
+  for (const Hint hint : {Hint::kWrongFolder, Hint::kReadOnly, Hint::kInUse, Hint::kAccessDenied}) {
+    const ClosePrompt::HintText text = ClosePrompt::TextOf(hint);
+    const std::string folder = hint == Hint::kWrongFolder ? "C:\\Games" : "";
+    const std::string lines = std::string(text.before_folder) + folder + text.after_folder;
+    SCOPED_TRACE(lines);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.substr(lines.size() - 2), "\r\n");
+    for (size_t start = 0; start < lines.size();) {
+      const size_t end = lines.find("\r\n", start);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_LE(end - start, 79u) << lines.substr(start, end - start);
+      start = end + 2;
+    }
+  }
+  EXPECT_STREQ(ClosePrompt::TextOf(Hint::kNone).before_folder, "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// console_launcher.exe [--before TEXT] CONTROL_DIRECTORY PROGRAM [ARGUMENT...]
+// console_launcher.exe [--before TEXT] [--raw] CONTROL_DIRECTORY PROGRAM [ARGUMENT...]
 //
 // Test-only: runs PROGRAM in this console and ends with its exit status. Meanwhile it types
 // into the console what Wine's terminal console cannot deliver: Wine turns the byte 0x03 from
@@ -6,7 +6,11 @@
 // file CONTROL_DIRECTORY\inject-N (N = 0, 1, ...) holds lines "virtual-key scan character
 // control-state" (decimal); each line becomes a key press and release, and the file is renamed
 // to done-N once they are in the input queue. TEXT (with \n for line ends) is written to the
-// console first, as the commands typed before the program would be.
+// console first, as the commands typed before the program would be. The console's title, as
+// GetConsoleTitleW reads it, is written to CONTROL_DIRECTORY\titles at the start and at every
+// change until the program has ended, one line each (UTF-8). With --raw the arguments are the
+// program's command line as they stand, joined by blanks, as a player types them; without it
+// each is quoted so that the program's C runtime reads it back unchanged.
 #include <stdio.h>
 #include <stdlib.h>
 #include <wchar.h>
@@ -21,6 +25,10 @@ constexpr DWORD kPollMs = 5;
 
 PROCESS_INFORMATION g_child{};
 std::wstring g_control_directory;
+constexpr DWORD kTitleCapacity = 1024;
+std::wstring g_last_title;
+bool g_title_recorded = false;
+CRITICAL_SECTION g_title_lock;
 
 INPUT_RECORD KeyRecord(bool down, unsigned virtual_key, unsigned scan, unsigned character,
                        unsigned state) {
@@ -62,6 +70,31 @@ DWORD WINAPI TypeInjected(void*) {
   }
 }
 
+// Appends the console's title to the titles file when it differs from the last one written.
+void RecordTitle() {
+  wchar_t title[kTitleCapacity];
+  const DWORD length = GetConsoleTitleW(title, kTitleCapacity);
+  const std::wstring now(title, length);
+  EnterCriticalSection(&g_title_lock);
+  if (!g_title_recorded || now != g_last_title) {
+    if (FILE* file = _wfopen((g_control_directory + L"\\titles").c_str(), L"ab")) {
+      char utf8[4 * kTitleCapacity];
+      const int size = WideCharToMultiByte(CP_UTF8, 0, now.data(), static_cast<int>(now.size()),
+                                           utf8, sizeof utf8, nullptr, nullptr);
+      fwrite(utf8, 1, static_cast<size_t>(size > 0 ? size : 0), file);
+      fputc('\n', file);
+      fclose(file);
+    }
+    g_last_title = now;
+    g_title_recorded = true;
+  }
+  LeaveCriticalSection(&g_title_lock);
+}
+
+DWORD WINAPI WatchTitle(void*) {
+  for (;; Sleep(kPollMs)) RecordTitle();
+}
+
 // One argument as the C runtime's parser reads it back: in quotes, a quote escaped, and the
 // backslashes before a quote (or the closing one) doubled, so that "C:\games\" stays itself.
 std::wstring Quoted(const wchar_t* argument) {
@@ -89,16 +122,23 @@ int wmain(int argc, wchar_t** argv) {
     before = argv[2];
     first = 3;
   }
+  bool raw = false;
+  if (argc > first && wcscmp(argv[first], L"--raw") == 0) {
+    raw = true;
+    ++first;
+  }
   if (argc - first < 2) {
-    fputs("usage: console_launcher [--before TEXT] CONTROL_DIRECTORY PROGRAM [ARGUMENT...]\n",
-          stderr);
+    fputs(
+        "usage: console_launcher [--before TEXT] [--raw] CONTROL_DIRECTORY PROGRAM "
+        "[ARGUMENT...]\n",
+        stderr);
     return 2;
   }
   g_control_directory = argv[first];
-  std::wstring command_line;
-  for (int i = first + 1; i < argc; ++i) {
-    if (!command_line.empty()) command_line += L' ';
-    command_line += Quoted(argv[i]);
+  std::wstring command_line = Quoted(argv[first + 1]);
+  for (int i = first + 2; i < argc; ++i) {
+    command_line += L' ';
+    command_line += raw ? std::wstring(argv[i]) : Quoted(argv[i]);
   }
   if (!before.empty()) {
     std::wstring text;
@@ -121,8 +161,12 @@ int wmain(int argc, wchar_t** argv) {
     fprintf(stderr, "console_launcher: cannot start the program (error %lu)\n", GetLastError());
     return 127;
   }
+  InitializeCriticalSection(&g_title_lock);
+  RecordTitle();
   CreateThread(nullptr, 0, TypeInjected, nullptr, 0, nullptr);
+  CreateThread(nullptr, 0, WatchTitle, nullptr, 0, nullptr);
   WaitForSingleObject(g_child.hProcess, INFINITE);
+  RecordTitle();
   DWORD status = 0;
   GetExitCodeProcess(g_child.hProcess, &status);
   return static_cast<int>(status);

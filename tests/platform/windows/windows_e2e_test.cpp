@@ -35,6 +35,7 @@
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/support/sim_case.h"
 #include "tests/terminal/pane_screen.h"
 
@@ -216,8 +217,10 @@ std::string MakeGame(const std::string& name = "") {
     EXPECT_EQ(TestSupport::MakeDirectoryAt(game), "");
   }
   EXPECT_EQ(TestSupport::MakeDirectoryAt(game + "/userdata"), "");
-  std::vector<uint8_t> bytes(96);
-  bytes[29] = 4;
+  const std::vector<uint8_t> zeros(96);
+  Editor::SettingValues settings = RecordLayout::SettingsIn(zeros);
+  settings.values[RecordLayout::kMission] = 5;
+  const std::vector<uint8_t> bytes = RecordLayout::WithSettings(zeros, settings);
   EXPECT_EQ(TestSupport::WriteWholeFile(game + "/userdata/users.dat", bytes), "");
   return scratch;
 }
@@ -266,7 +269,7 @@ TEST(WindowsConsole, TheStampComesBackToIts100Nanoseconds) {
   }
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(TestSupport::ReadWholeFile(profile, bytes));
-  EXPECT_EQ(bytes.at(29), 6);  // Mission 7, written
+  EXPECT_EQ(RecordLayout::SettingsIn(bytes).values[RecordLayout::kMission], 7);  // written
   EXPECT_EQ(TestSupport::ModificationTimeOf(profile), stamp);
   TestSupport::RemoveDirectoryTree(game);
 }
@@ -383,31 +386,44 @@ Answer RunWithoutConsole(const std::string& arguments) {
   return answer;
 }
 
-// The help in a Windows player's words, on 80 columns: Ctrl-Break, the console window, the
-// README, and nothing of a terminal's.
+// The help in a Windows player's words, on 80 columns, with Windows' line ends in a file:
+// enough for one who has only bmedit.exe, the README named as further reading.
 TEST(WindowsCommandLine, TheHelpIsInAWindowsPlayersWordsAndFitsEightyColumns) {
-  const Answer help = RunWithoutConsole("--help");
-  EXPECT_EQ(help.status, 0);
-  std::istringstream lines(help.out);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
-  for (const char* needed : {"\n  Ctrl-Break            stop at once",
-                             "a smaller\nconsole window shows", "cannot start in this console",
-                             "README, its section \"The Windows program: bmedit.exe\"\n"}) {
-    EXPECT_NE(help.out.find(needed), std::string::npos) << needed << "\nin\n" << help.out;
-  }
-  for (const char* absent : {"man bmedit", "Ctrl-\\", "terminal"}) {
-    EXPECT_EQ(help.out.find(absent), std::string::npos) << absent << "\nin\n" << help.out;
+  for (const char* asked : {"--help", "/?", "-?"}) {
+    SCOPED_TRACE(asked);
+    const Answer help = RunWithoutConsole(std::string("'") + asked + "'");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: bmedit [GAME_DIR]\r\n", 0), 0u) << help.out;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      ASSERT_FALSE(line.empty()) << "a line end without its CR";
+      EXPECT_EQ(line.back(), '\r') << line;
+      EXPECT_LE(line.size() - 1, 79u) << line;
+    }
+    std::string text = help.out;
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    for (const char* needed :
+         {"the\neight settings in userdata\\users.dat", "\n  Ctrl-Break            stop at once",
+          "copy\nbmedit.exe into the game's folder", "  bmedit \"C:\\Games\\Blast Moor\"\n",
+          "a smaller\nconsole window shows", "  -h, -?, /?, --help", "cannot start in this console",
+          "\nFurther reading: bmedit's README, section \"The Windows program: bmedit.exe\"\n"}) {
+      EXPECT_NE(text.find(needed), std::string::npos) << needed << "\nin\n" << text;
+    }
+    for (const char* absent : {"man bmedit", "Ctrl-\\", "terminal", "userdata/"}) {
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\nin\n" << text;
+    }
   }
 }
 
-// The rest of the command line answers as the terminal program's does.
+// The rest of the command line answers as the terminal program's does, with Windows' line
+// ends; a device is no game folder.
 TEST(WindowsCommandLine, VersionAndRefusalsAreTheTerminalPrograms) {
   const Answer version = RunWithoutConsole("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "bmedit " BMEDIT_VERSION "\n");
+  EXPECT_EQ(version.out, "bmedit " BMEDIT_VERSION "\r\n");
   const Answer help = RunWithoutConsole("-h");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: bmedit [GAME_DIR]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: bmedit [GAME_DIR]\r\n", 0), 0u) << help.out;
   const Answer unknown = RunWithoutConsole("--frobnicate");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out, "");
@@ -415,10 +431,165 @@ TEST(WindowsCommandLine, VersionAndRefusalsAreTheTerminalPrograms) {
   const Answer missing = RunWithoutConsole("/no/such/game");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err.rfind("bmedit: ", 0), 0u) << missing.err;
+  for (const char* device : {"NUL", "con", "C:\\Com1.txt"}) {
+    const Answer answer = RunWithoutConsole(std::string("'") + device + "'");
+    EXPECT_EQ(answer.status, 2) << device;
+    EXPECT_EQ(answer.err, std::string("bmedit: '") + device +
+                              "' names a device, not a game directory; try 'bmedit --help'\r\n");
+  }
   // Without a console there is nothing to run in.
   const Answer no_console = RunWithoutConsole("");
   EXPECT_EQ(no_console.status, 1);
-  EXPECT_EQ(no_console.err, "bmedit: there is no console to run in\n");
+  EXPECT_EQ(no_console.err, "bmedit: there is no console to run in\r\n");
+}
+
+// The game's folder as a player types it on a command line: with the backslash before the
+// closing quote that Explorer's "Copy as path" and tab completion leave, it is edited; split
+// at its blanks for want of quotes, the refusal shows it in quotes.
+TEST(WindowsCommandLine, AFolderTypedAsPlayersTypeIt) {
+  const std::string scratch = MakeGame("Blast Moor");
+  std::string folder = "Z:" + scratch + "/Blast Moor";
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.prefix += " BMEDIT_RAW_COMMAND_LINE=1";
+    options.arguments = {"\"" + folder + "\\\""};
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(FormIsUp(run.program())) << PaneText(run.program());
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(1), "SaveGame successfully updated, enjoy!");
+  }
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.prefix += " BMEDIT_RAW_COMMAND_LINE=1";
+    options.arguments = {folder};
+    options.columns = 240;  // the line on one row
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 2);
+    EXPECT_EQ(run.program().Row(0),
+              "bmedit: one game directory at most, not also 'Moor'; a name with blanks goes "
+              "in quotes: \"" +
+                  folder + "\"")
+        << PaneText(run.program());
+  }
+  TestSupport::RemoveDirectoryTree(scratch);
+}
+
+// The console's title is the program's title line while the form is up, and the earlier one
+// again after the end, as the launcher, which shares the console, reads it.
+TEST(WindowsConsole, TheTitleIsTheProgramsWhileTheFormIsUp) {
+  const std::string game = MakeGame();
+  {
+    WineRun::Run run(game);
+    ASSERT_TRUE(FormIsUp(run.program()));
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(game + "/titles", bytes));
+  std::vector<std::string> titles;
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(lines, line);) titles.push_back(line);
+  ASSERT_EQ(titles.size(), 3u) << std::string(bytes.begin(), bytes.end());
+  EXPECT_EQ(titles[1], "Blastmoor v1.0 - SaveGame Editor");
+  EXPECT_EQ(titles[2], titles[0]) << "the earlier title is back";
+  TestSupport::RemoveDirectoryTree(game);
+}
+
+// The rows of a run alone on its console, from row 1 to the close prompt, joined: a path
+// longer than the pane is wide goes on over the next row.
+std::string RowsUpToThePrompt(E2e::ProgramRun& program) {
+  std::string rows;
+  program.WaitUntil(
+      [&] {
+        rows.clear();
+        for (int row = 1; row < CaseChecks::kRows; ++row) {
+          const std::string text = program.Row(row);
+          rows += text + "\n";
+          if (text == ClosePrompt::kPrompt) return true;
+        }
+        return false;
+      },
+      15000);
+  return rows;
+}
+
+// Alone on its console, a run that could not open the save file says why below the program's
+// own line, above the prompt: where it looked, when there was nothing; the read-only
+// attribute; another program that holds the file.
+TEST(WindowsConsole, AConsoleOfItsOwnSaysWhyTheFileWasNotOpened) {
+  E2e::RunOptions options = WineRun::Run::Options();
+  options.prefix += " BMEDIT_OWN_CONSOLE=1";
+  {
+    SCOPED_TRACE("the wrong folder");
+    const std::string empty = TestSupport::MakeScratchDirectory();
+    {
+      WineRun::Run run(empty, options);
+      std::string folder = "Z:" + empty;
+      std::replace(folder.begin(), folder.end(), '/', '\\');
+      EXPECT_EQ(RowsUpToThePrompt(run.program()),
+                "\"userdata\\users.dat\" not found, aborting...\n"
+                "bmedit.exe looked for userdata\\users.dat in " +
+                    folder +
+                    ".\n"
+                    "Copy bmedit.exe into the game's folder, the one that holds userdata, and\n"
+                    "start it there, or start it with that folder: bmedit \"C:\\Games\\Blast "
+                    "Moor\"\n" +
+                    ClosePrompt::kPrompt + "\n")
+          << PaneText(run.program());
+      run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
+      ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+      EXPECT_EQ(run.program().ExitStatus(), 0);
+    }
+    TestSupport::RemoveDirectoryTree(empty);
+  }
+  const std::string kCannotOpen = "\"userdata\\users.dat\" can't be opened for Read/Write...\n";
+  {
+    SCOPED_TRACE("read-only");
+    const std::string game = MakeGame();
+    ASSERT_EQ(chmod((game + "/userdata/users.dat").c_str(), 0444), 0);
+    {
+      WineRun::Run run(game, options);
+      EXPECT_EQ(RowsUpToThePrompt(run.program()),
+                kCannotOpen +
+                    "users.dat is read-only: clear \"Read-only\" in its Properties, then start\n"
+                    "bmedit.exe again.\n" +
+                    ClosePrompt::kPrompt + "\n")
+          << PaneText(run.program());
+      run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
+      ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    }
+    TestSupport::RemoveDirectoryTree(game);
+  }
+  {
+    SCOPED_TRACE("in use");
+    const std::string game = MakeGame();
+    {
+      WineRun::Run first(game);
+      ASSERT_TRUE(FormIsUp(first.program()));
+      first.WaitUntilReading();
+      {
+        WineRun::Run second(game, options);
+        EXPECT_EQ(RowsUpToThePrompt(second.program()),
+                  kCannotOpen +
+                      "Another program holds users.dat open, perhaps the game: close it, then "
+                      "start\nbmedit.exe again.\n" +
+                      ClosePrompt::kPrompt + "\n")
+            << PaneText(second.program());
+        second.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
+        ASSERT_TRUE(second.program().WaitForEnd(15000)) << PaneText(second.program());
+      }
+      first.WaitUntilReading();
+      first.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+      ASSERT_TRUE(first.program().WaitForEnd(15000)) << PaneText(first.program());
+    }
+    TestSupport::RemoveDirectoryTree(game);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#include "tests/support/record_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/support/case_table.h"
+
+namespace RecordLayout {
+
+std::vector<size_t> WrittenOffsets() {
+  std::vector<size_t> offsets;
+  for (const Editor::SettingRow& setting : Editor::kSettings) {
+    offsets.push_back(static_cast<size_t>(setting.offset));
+  }
+  for (const Editor::ForcedByte& forced : Editor::kForcedBytes) {
+    offsets.push_back(static_cast<size_t>(forced.offset));
+  }
+  std::sort(offsets.begin(), offsets.end());
+  return offsets;
+}
+
+bool SaveWrites(size_t offset) {
+  const std::vector<size_t> written = WrittenOffsets();
+  return std::find(written.begin(), written.end(), offset) != written.end();
+}
+
+Editor::SettingValues SettingsIn(const std::vector<uint8_t>& bytes) {
+  Editor::SettingValues settings{};
+  for (size_t i = 0; i < Editor::kSettingCount; ++i) {
+    const Editor::SettingRow& setting = Editor::kSettings[i];
+    settings.values[i] = bytes.at(static_cast<size_t>(setting.offset)) + int32_t{setting.bias};
+  }
+  return settings;
+}
+
+std::vector<uint8_t> WithSettings(std::vector<uint8_t> bytes,
+                                  const Editor::SettingValues& settings) {
+  for (size_t i = 0; i < Editor::kSettingCount; ++i) {
+    const Editor::SettingRow& setting = Editor::kSettings[i];
+    bytes.at(static_cast<size_t>(setting.offset)) =
+        static_cast<uint8_t>(static_cast<uint32_t>(settings.values[i] - setting.bias) & 0xFF);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> Saved(const std::vector<uint8_t>& bytes,
+                           const Editor::SettingValues& settings) {
+  std::vector<uint8_t> saved = WithSettings(bytes, settings);
+  for (const Editor::ForcedByte& forced : Editor::kForcedBytes) {
+    saved.at(static_cast<size_t>(forced.offset)) = forced.value;
+  }
+  return saved;
+}
+
+std::vector<uint8_t> UsualProfile() {
+  CaseTable::Profile profile;
+  const std::string error = CaseTable::LoadNamedProfile("usual", profile);
+  if (!error.empty()) ADD_FAILURE() << error;
+  if (profile.bytes.size() < kSmallestFile) {
+    ADD_FAILURE() << "the usual profile file does not hold the record";
+    profile.bytes.resize(kSmallestFile);
+  }
+  return profile.bytes;
+}
+
+Editor::SettingValues UsualSettings() { return SettingsIn(UsualProfile()); }
+
+}  // namespace RecordLayout

@@ -1,0 +1,43 @@
+// The profile file's record as the tests see it: taken from the editor's own tables
+// (editor/settings_table.h, editor/save_record.h), so that a setting added there reaches
+// every test without a test to edit; and the usual profile file that most tests start from.
+// The case table (tests/cases/program_cases.txt) pins the bytes themselves, offset by offset.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "editor/save_record.h"
+
+namespace RecordLayout {
+
+// The smallest profile file that holds the whole record: one past its last byte.
+constexpr size_t kSmallestFile = Editor::kRecordEnd;
+// The first setting of the form, Mission (stored counting from 0), and the last.
+constexpr size_t kMission = 0;
+constexpr size_t kLastSetting = Editor::kSettingCount - 1;
+
+// The bytes a save writes, the settings' and the forced ones, in the order of the file,
+// which is also the order of the writes.
+std::vector<size_t> WrittenOffsets();
+// Whether a save writes the byte at `offset`.
+bool SaveWrites(size_t offset);
+
+// The settings a load of `bytes` gives. Pre: bytes.size() >= kSmallestFile.
+Editor::SettingValues SettingsIn(const std::vector<uint8_t>& bytes);
+// `bytes` with `settings` stored in their bytes as a save stores them (the low byte of each,
+// less its bias), the forced bytes left as they are.
+std::vector<uint8_t> WithSettings(std::vector<uint8_t> bytes,
+                                  const Editor::SettingValues& settings);
+// `bytes` as a save of `settings` leaves them: the settings stored, the forced bytes set.
+std::vector<uint8_t> Saved(const std::vector<uint8_t>& bytes,
+                           const Editor::SettingValues& settings);
+
+// The usual profile file, as "profile from usual" of the case table makes it from
+// tests/cases/usual.profile (a failure to read it is a test failure), and its settings.
+std::vector<uint8_t> UsualProfile();
+Editor::SettingValues UsualSettings();
+
+}  // namespace RecordLayout
