@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "editor/editor.h"
+#include "editor/settings_table.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/web/web_files.h"
@@ -28,6 +29,16 @@ uint8_t g_zip_name[kZipNameCapacity];
 uint8_t g_zip[WebFiles::kProfileCapacity + 1024];
 static_assert(sizeof g_zip >= WebFiles::kProfileCapacity + 2u * (kZipNameCapacity + 9) + 98,
               "room for the archive of the largest profile");
+
+// The bytes a file needs for the program to read every setting: up to the last one's.
+constexpr uint32_t RecordBytes() {
+  uint32_t bytes = 0;
+  for (const Editor::SettingRow& setting : Editor::kSettings) {
+    const uint32_t end = static_cast<uint32_t>(setting.offset) + 1;
+    if (end > bytes) bytes = end;
+  }
+  return bytes;
+}
 
 uint32_t Address(const void* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
@@ -94,6 +105,10 @@ __attribute__((export_name("bmedit_profile_buffer"))) uint32_t bmedit_profile_bu
 }
 __attribute__((export_name("bmedit_profile_capacity"))) uint32_t bmedit_profile_capacity() {
   return WebFiles::kProfileCapacity;
+}
+// The shortest profile file the program reads to the end of its settings.
+__attribute__((export_name("bmedit_record_bytes"))) uint32_t bmedit_record_bytes() {
+  return RecordBytes();
 }
 
 // Empties the record of suspended frames for the next unwind; its address.

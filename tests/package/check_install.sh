@@ -16,6 +16,7 @@ DESTDIR="$scratch/root" cmake --install "$build" --prefix "$prefix" > "$scratch/
 expected=$(printf '%s\n' bin/bmedit share/man/man1/bmedit.1 share/doc/bmedit/README.md \
              share/doc/bmedit/CHANGELOG.md share/doc/bmedit/copyright \
              share/doc/bmedit/docs/bmedit.png share/doc/bmedit/docs/web.png \
+             share/doc/bmedit/docs/web-phone.png \
              share/doc/bmedit/docs/dos.md share/doc/bmedit/docs/windows.md \
              share/doc/bmedit/docs/web.md share/doc/bmedit/docs/maintaining.md \
              "${extras[@]}" | sort)

@@ -38,6 +38,8 @@ export async function OpenSession() {
     browser = await chromium.launch({
       executablePath: CHROMIUM,
       headless: true,
+      // Chromium's sandbox, but for root, which Chromium refuses to sandbox.
+      chromiumSandbox: process.getuid() !== 0,
       timeout: LAUNCH_TIMEOUT_MS,
       args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
         '--disable-background-networking',

@@ -2,12 +2,11 @@
 // page. Dropping a file, the .zip that keeps the date, the break key and Ctrl-C, a write-back
 // that fails or hangs, a file too short and a folder without userdata, the keys as key words,
 // the cell size, no errors and no requests but the page's own, working offline once loaded;
-// and the page in the middle of an edit, the web guide's picture (docs/web.png) when
-// BMEDIT_SCREENSHOT names the file to write it to (tools/make-web-picture.sh).
+// and a screenshot of the page in the middle of an edit.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { ExportCases, OpenSession, OpenPage, Settle, ProfileOnDisk, GameFolderInPage,
   ProfileInPage, FromHex } from './browser.mjs';
@@ -255,6 +254,5 @@ test('the picture: the page in the middle of an edit', () =>
     await page.evaluate(() => { window.bmedit.cursorBlinks = false; });
     await page.waitForTimeout(400);  // past the next blink, which now leaves the cursor shown
     const picture = await page.screenshot({ animations: 'disabled' });
-    if (process.env.BMEDIT_SCREENSHOT) writeFileSync(process.env.BMEDIT_SCREENSHOT, picture);
     assert.ok(picture.length > 10000);
   }, { viewport: { width: 1100, height: 720 } }));

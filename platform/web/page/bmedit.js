@@ -19,6 +19,19 @@
     'ArrowDown', 'PageDown', 'Insert', 'Delete', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7',
     'F8', 'F9', 'F10', 'F11', 'F12'];
   const [UNWINDING, REWINDING] = [1, 2];  // asyncify's states
+  const Extended = (name) => [EXTENDED, EXTENDED_KEYS.indexOf(name)];
+  // The on-screen keys, five to a row: label, what a screen reader says, the key (a digit's
+  // is its own), and the Ctrl-C's modifier; 'break' and 'type' are the page's own.
+  const SOFT_KEYS = [['7'], ['8'], ['9'], ['\u2191', 'Up', Extended('ArrowUp')],
+    ['Esc\nsave', 'Esc: save and quit', [CONTROL, 27]], ['4'], ['5'], ['6'],
+    ['\u2193', 'Down', Extended('ArrowDown')],
+    ['Ctrl-C\nquit', 'Ctrl-C: quit without saving', [CHARACTER, 99], 2], ['1'], ['2'], ['3'],
+    ['Tab', '', [CONTROL, 9]], ['Enter', '', [CONTROL, 13]], ['0'],
+    ['\u232B', 'Backspace', [CONTROL, 8]], ['Del', 'Delete', Extended('Delete')],
+    ['Ins', 'Insert', Extended('Insert')], ['Break', 'Break key', 'break'],
+    ['Home', '', Extended('Home')], ['\u2190', 'Left', Extended('ArrowLeft')],
+    ['\u2192', 'Right', Extended('ArrowRight')], ['End', '', Extended('End')],
+    ['\u2328', 'Type digits', 'type']];
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -124,7 +137,7 @@
     });
     if (start.cursor) exports.bmedit_place_cursor(...start.cursor);
     run = state;
-    ShowRunning();
+    ShowRunning(source);
     Draw(true);
     canvas.focus();
     try {
@@ -134,15 +147,16 @@
       console.error('bmedit stopped:', error);
     }
     StopTone(state);
+    ShowResult(state);
     Draw(true);
     NotifyIdle(state);
-    ShowResult(state);
   }
 
   function NotifyIdle(state) {
     if (!state || state !== run ||
         !(state.ended || (state.keyWaiter && !state.exports.bmedit_key_waiting()))) return;
     const due = idleWaiters.filter((waiter) => waiter.run <= state.id);
+    Describe(state);
     if (due.length === 0) return;
     idleWaiters.splice(0, Infinity, ...idleWaiters.filter((waiter) => waiter.run > state.id));
     Draw(false);
@@ -161,24 +175,62 @@
     return [...key].length === 1 ? [CHARACTER, key.codePointAt(0)] : null;
   }
 
-  function OnKeyDown(event) {
+  // Queues the key (null: the break key) for the run; whether the PC took it.
+  function Send(key, modifiers = 0) {
     const state = run;
-    if (!state || state.ended || event.metaKey || event.isComposing) return;
+    if (!state || state.ended) return false;
     const exports = state.exports;
-    let taken = -1;  // the break key: Ctrl+Break, which browsers call Pause or Cancel
-    if (['Pause', 'Cancel'].includes(event.key) || event.code === 'Pause') {
-      exports.bmedit_break();
-    } else {
-      const key = Classify(event);
-      const modifiers = event.shiftKey | (event.ctrlKey << 1) | (event.altKey << 2);
-      taken = key ? exports.bmedit_key(key[0], key[1], modifiers) : 0;
-      if (taken === 0) return;
-    }
-    event.preventDefault();
+    let taken = -1;
+    if (!key) exports.bmedit_break();
+    else if (!(taken = exports.bmedit_key(key[0], key[1], modifiers))) return false;
     state.keysTaken.push(taken);
     const waiter = state.keyWaiter;
     state.keyWaiter = null;
     if (waiter) waiter(0);
+    return true;
+  }
+
+  // The break key is Ctrl+Break, which browsers call Pause or Cancel. A soft keyboard's
+  // keydown (Unidentified) is left to its input event.
+  function OnKeyDown(event) {
+    if (event.metaKey || event.isComposing) return;
+    const breaks = ['Pause', 'Cancel'].includes(event.key) || event.code === 'Pause';
+    const key = breaks ? null : Classify(event);
+    if ((breaks || key) &&
+        Send(key, event.shiftKey | (event.ctrlKey << 1) | (event.altKey << 2))) {
+      event.preventDefault();
+      if (!document.body.classList.contains('typed')) {
+        document.body.classList.add('typed');  // a keyboard: the on-screen keys may go
+        ScheduleDraw();
+      }
+    }
+  }
+
+  // A soft keyboard types into #typing, which keeps one space: whatever comes beside it is
+  // typed, and the space gone is a Backspace.
+  const typing = $('typing');
+  typing.value = ' ';
+  typing.oninput = () => {
+    const text = typing.value;
+    typing.value = ' ';
+    if (!text.includes(' ')) Send([CONTROL, 8]);
+    for (const character of text.replace(' ', '')) Send([CHARACTER, character.codePointAt(0)]);
+  };
+  let tapped = false;  // a touch or a pen, which has no keyboard of its own
+  canvas.onpointerdown = (event) => {
+    tapped = event.pointerType !== 'mouse';
+  };
+  canvas.onclick = () => {
+    if (tapped) typing.focus();
+  };
+  for (const [label, spoken, key = [CHARACTER, label.charCodeAt(0)], modifiers] of SOFT_KEYS) {
+    const button = document.createElement('button');
+    Object.assign(button, { type: 'button', textContent: label });
+    if (spoken) button.setAttribute('aria-label', spoken);
+    button.onpointerdown = (event) => event.preventDefault();  // the focus stays
+    button.onclick = () => (key === 'type' ? typing.focus() : Send(key === 'break' ? null : key,
+      modifiers));
+    $('keys').append(button);
   }
 
   // The speaker
@@ -215,11 +267,16 @@
     });
   }
 
-  // Whole device pixels per cell, twice as high as wide, as large as the window allows.
+  // Whole device pixels per cell, twice as high as wide, as large as the room allows: the
+  // stage's width (less the keys or the result beside the screen) and the window's height
+  // below what stands above (less the keys or the result below).
   function Layout() {
     const ratio = window.devicePixelRatio || 1;
-    const size = Math.max(4, Math.floor(ratio * Math.min(
-      (document.documentElement.clientWidth - 40) / COLUMNS, (innerHeight - 230) / (2 * ROWS))));
+    const [stage, side] = [$('stage'), $('side')];
+    const beside = getComputedStyle(stage).flexDirection === 'row';
+    const width = stage.clientWidth - (beside ? side.offsetWidth + 8 : 0) - 8;
+    const height = innerHeight - stage.offsetTop - (beside ? 0 : side.offsetHeight + 8) - 16;
+    const size = Math.max(2, Math.floor(ratio * Math.min(width / COLUMNS, height / (2 * ROWS))));
     if (size === cellWidth) return false;
     [cellWidth, cellHeight] = [size, 2 * size];
     canvas.width = COLUMNS * cellWidth;
@@ -284,7 +341,7 @@
 
   // Draws the cells that changed since the last draw (all of them after a new layout).
   function Draw(everything) {
-    if (!run || glyphs.length === 0) return;
+    if (!run || glyphs.length === 0 || $('frame').hidden) return;
     const exports = run.exports;
     if (Layout()) everything = true;
     const memory = Bytes(run, exports.bmedit_display(), SCREEN_BYTES);
@@ -314,6 +371,38 @@
     }
   }
 
+  // The form as text for a screen reader (and for a screen too small to read): the setting
+  // at the cursor with its value and the limits panel as the form draws them, the help
+  // panel's keys, and at the end the program's last lines. The form's labels stand left of
+  // the help panel's column, its keys in rows 3 to 8, the limits from column 46 in rows 10
+  // and 11.
+  const [HELP_COLUMN, LIMITS_COLUMN] = [44, 46];
+  function Describe(state) {
+    const memory = Bytes(state, state.exports.bmedit_display(), SCREEN_BYTES);
+    const Text = (row, from = 0, to = COLUMNS) => Array.from(
+      memory.subarray((row * COLUMNS + from) * 2, (row * COLUMNS + to) * 2)
+        .filter((_, i) => i % 2 === 0),
+      (code) => glyphs[code]).join('').replace(/[\s\0\u2592]+/g, ' ').trim();
+    const cursor = CursorOf(state.exports);
+    let said;
+    if (state.ended) {
+      const output = String.fromCharCode(...state.output).trim();
+      const rows = Array.from({ length: cursor.row + 1 }, (_, row) => Text(row)).filter(Boolean);
+      said = output || rows.slice(-2).join('. ');
+    } else {
+      const [label, value = ''] = Text(cursor.row, 0, HELP_COLUMN).split(' :');
+      said = `${label}: ${value.trim() || 'empty'}. ${Text(10, LIMITS_COLUMN)}, ` +
+        `${Text(11, LIMITS_COLUMN)}.`;
+      if (!$('help-keys').childElementCount) {
+        for (let row = 3; row <= 8; ++row) {
+          $('help-keys').append(Object.assign(document.createElement('li'),
+            { textContent: Text(row, HELP_COLUMN).replace(' ', ': ') }));
+        }
+      }
+    }
+    if ($('field').textContent !== said) $('field').textContent = said;
+  }
+
   setInterval(() => {
     cursorPhase = !cursorPhase || !api.cursorBlinks;
     if (drawn.cursor && drawn.cursor.visible) Draw(false);
@@ -335,11 +424,15 @@
         throw new DOMException('no permission to write', 'NotAllowedError');
       }
       const write = (async () => {
-        const writable = await handle.createWritable();
-        await writable.write(bytes).catch((error) => writable.abort().then(() => {
-          throw error;
-        }));
-        await writable.close();
+        // Beside a file found in a folder, the file as it was goes first to <name>.BAK.
+        const folder = state.source.folder;
+        if (folder) {
+          const backup = await Entry(folder, `${handle.name.toLowerCase()}.bak`) ||
+            await folder.getFileHandle(`${handle.name.toUpperCase()}.BAK`, { create: true });
+          await WriteFile(backup, state.source.bytes);
+          state.backup = backup.name;
+        }
+        await WriteFile(handle, bytes);
       })();
       await Promise.race([write, new Promise((resolve, reject) => {
         timer = setTimeout(() => reject(new Error('the write took too long')),
@@ -354,6 +447,27 @@
     }
   }
 
+  async function WriteFile(handle, bytes) {
+    const writable = await handle.createWritable();
+    await writable.write(bytes).catch((error) => writable.abort().then(() => {
+      throw error;
+    }));
+    await writable.close();
+  }
+
+  // A file of another name than the save file's is edited only when the user says so.
+  function Confirmed(name) {
+    if (/^users\.dat$/i.test(name)) return true;
+    $('ask-text').textContent = `${name} is not named USERS.DAT, as the game's save file is. ` +
+      'The editor would take it for a save file all the same. Edit it anyway?';
+    Show('ask');
+    $('ask-yes').focus();
+    return new Promise((resolve) => {
+      $('ask-yes').onclick = () => resolve(true);
+      $('ask-no').onclick = () => resolve(ShowChooser());
+    });
+  }
+
   async function Contents(file, source) {
     return Object.assign(source, { name: file.name, lastModified: file.lastModified,
       bytes: new Uint8Array(await file.arrayBuffer()) });
@@ -361,6 +475,7 @@
 
   // A file without a handle: edited in the page, offered as a download afterwards.
   async function OpenFile(file) {
+    if (!(await Confirmed(file.name))) return undefined;
     return Start(await Contents(file, { userdata: DIRECTORY, profile: FILE, writable: true }));
   }
 
@@ -392,7 +507,10 @@
       if (userdata) source.userdata = userdata.kind === 'directory' ? DIRECTORY : FILE;
       profile = source.userdata === DIRECTORY ? await Entry(userdata, 'users.dat') : null;
       if (profile && profile.kind === 'directory') source.profile = DIRECTORY;
+      source.folder = source.userdata === DIRECTORY ? userdata : null;
+      source.inFolder = handle.name;
     } else {
+      if (!(await Confirmed(handle.name))) return undefined;
       source.userdata = DIRECTORY;
     }
     if (profile && profile.kind === 'file') {
@@ -408,13 +526,22 @@
     const when = new Date(stampMs);
     const year = Math.min(Math.max(when.getFullYear(), 1980), 2107);
     const exports = state.exports;
-    const nameBytes = new TextEncoder().encode(name).slice(0, 255);
+    const nameBytes = new TextEncoder().encode(DosName(name));
     Bytes(state, exports.bmedit_zip_name(), nameBytes.length).set(nameBytes);
     const length = exports.bmedit_zip(nameBytes.length,
       ((year - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate(),
       (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1),
       Math.max(0, Math.floor(stampMs / 1000)));
     return Bytes(state, exports.bmedit_zip_archive(), length).slice();
+  }
+
+  // The name as DOS would have it, which every system can unpack: eight characters, a dot
+  // and three, in capitals, anything DOS refuses as "_".
+  function DosName(name) {
+    const [base, extension] = name.toUpperCase().split(/\.(?=[^.]*$)/);
+    const Clean = (part, length) => part.replace(/[^A-Z0-9!#$%&'()@^_`{}~-]/g, '_')
+      .slice(0, length);
+    return (Clean(base, 8) || '_') + (extension ? `.${Clean(extension, 3)}` : '');
   }
 
   // The page around the screen
@@ -425,32 +552,70 @@
     Object.assign(link, { href: url, download: name, hidden: false });
   }
 
-  function ShowRunning() {
+  // Shows the page's parts named, hides the others.
+  function Show(...shown) {
+    for (const id of ['choose', 'ask', 'file-name', 'frame', 'typing', 'keys', 'help', 'field',
+      'result', 'message']) $(id).hidden = !shown.includes(id);
+  }
+
+  function ShowChooser() {
+    Show('choose');
+    scrollTo(0, 0);
+    $('open-file').focus();
+    return false;
+  }
+
+  function ShowRunning(source) {
     offered.splice(0).forEach((url) => URL.revokeObjectURL(url));
-    for (const id of ['choose', 'result', 'message']) $(id).hidden = true;
-    $('frame').hidden = false;
+    $('file-name').textContent = `Editing ${source.name}` + (source.handle ? ' in place' : '') +
+      (source.inFolder ? ` in the folder ${source.inFolder}` : '');
+    $('help-keys').replaceChildren();
+    $('field').textContent = '';
+    Show('file-name', 'frame', 'typing', 'keys', 'help', 'field');
+    document.body.classList.add('running');
+    scrollTo(0, 0);
   }
 
   function ShowResult(state) {
     const written = state.written && !state.failure && state.exitStatus === 0;
     const inPlace = Boolean(state.source.handle);
-    const name = state.source.name;
+    const { name, bytes, profile } = state.source;
+    const downloaded = written && (!inPlace || state.writeError);
     const unchanged = ' The file is unchanged.';
     let outcome = 'Nothing was written:' + unchanged.toLowerCase();
     if (state.failure) outcome = `The program stopped: ${state.failure.message}.${unchanged}`;
     else if (state.exitStatus === 255) outcome = `Stopped by the break key.${unchanged}`;
     else if (state.exitStatus) outcome = `Runtime error ${state.exitStatus}.${unchanged}`;
-    else if (written && !inPlace) outcome = `Download the edited ${name}.`;
-    else if (written && !state.writeError) outcome = `${name} was written back in place.`;
-    else if (written) outcome = `${name} could not be written back; download the edited file.`;
+    else if (!inPlace && written) outcome = `Download the edited ${name}.`;
+    else if (downloaded) outcome = `${name} could not be written back; download the edited file.`;
+    else if (written) {
+      outcome = `${name} was written back in place. ` + (state.backup ?
+        `The file as it was is kept beside it as ${state.backup}.` :
+        'The file as it was is yours to download.');
+    }
     $('outcome').textContent = outcome;
-    $('download').hidden = true;
-    if (written && (!inPlace || state.writeError)) Offer($('download'), name, state.written.bytes);
+    const record = state.exports.bmedit_record_bytes();
+    const short = profile === FILE && state.exitStatus === 100 && bytes.length < record;
+    $('explain').textContent = short ? `${name} holds ${bytes.length} bytes: too few for a ` +
+      `Blastmoor save file, whose settings are among its first ${record} bytes. The game ` +
+      'keeps its save file as USERS.DAT in the userdata folder of the game\'s folder.' : '';
+    for (const id of ['download', 'download-zip', 'download-original']) $(id).hidden = true;
+    if (downloaded) Offer($('download'), name, state.written.bytes);
     if (written) {
       Offer($('download-zip'), `${name}.zip`, MakeZip(state, name, state.written.stampMs));
     }
-    $('offer').hidden = $('date-note').hidden = !written;
-    $('result').hidden = false;
+    if (written && inPlace && !state.backup) Offer($('download-original'), name, bytes);
+    $('put-back').textContent = downloaded ? 'To put it back, copy the download into the ' +
+      'game\'s userdata folder, replacing USERS.DAT there. A browser often renames a ' +
+      `download (as "USERS (1).DAT"): name it ${name} again.` : '';
+    $('date-note').textContent = written ? 'A browser cannot set a file\'s date: ' +
+      (downloaded ? 'the download carries' : `${name} now carries`) + ' today\'s. The .zip ' +
+      'holds the edited file with the date and time it had before; unpacked, it has them again.' :
+      '';
+    Show('file-name', 'frame', 'field', 'result');
+    document.body.classList.remove('running');
+    for (const id of ['explain', 'put-back', 'date-note']) $(id).hidden = !$(id).textContent;
+    scrollTo(0, 0);
     $('again').focus();
   }
 
@@ -474,11 +639,7 @@
     event.target.value = '';
     if (file) Guard(OpenFile(file));
   };
-  $('again').onclick = () => {
-    $('result').hidden = true;
-    $('choose').hidden = false;
-    $('open-file').focus();
-  };
+  $('again').onclick = ShowChooser;
   $('mode-note').textContent = window.showOpenFilePicker ?
     'This browser edits the file in place: it asks to write to it when you choose it.' :
     'This browser cannot write to your files: you get the edited file as a download.';
@@ -495,10 +656,16 @@
     zone.classList.remove('dragging');
     if (!Droppable(event)) return;
     event.preventDefault();
-    const item = event.dataTransfer.items[0];
-    const file = item.getAsFile();
+    const items = [...event.dataTransfer.items].filter((entry) => entry.kind === 'file');
+    if (items.length > 1) {
+      Guard(Promise.reject(new Error(`Drop one file or folder at a time: of the ${items.length} ` +
+        'dropped, none is edited.')));
+      return;
+    }
+    const item = items[0];
+    const file = item && item.getAsFile();
     // A file or folder with a handle is edited in place; a file without one is downloaded.
-    const handle = item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null;
+    const handle = item && item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null;
     Guard(Promise.resolve(handle).then((found) => {
       if (found) return OpenHandle(found);
       if (file) return OpenFile(file);
@@ -507,6 +674,7 @@
   };
   document.addEventListener('keydown', OnKeyDown);
   Guard(ready);
+  if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
 
   // For the page's tests and for anyone driving the page from the console.
   window.bmedit = Object.assign(api, {
