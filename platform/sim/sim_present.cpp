@@ -15,7 +15,8 @@ void ScreenChanged(Change change) {
 // the script's position is what the program has read (see SimPc::LeaveChild). Every scripted
 // key counts as typed ahead: a look finds it. A break is pressed once the keys before it have
 // been read and the program waits for the next, so it arrives during that read, as the script
-// orders it. A program that waits after the script's last key would wait for ever on a real
+// orders it. Another program's change happens once the keys before it have been read. A
+// program that waits after the script's last key would wait for ever on a real
 // PC: the run ends visibly instead.
 void WaitForKeys(int32_t timeout_ms) {
   SimPc::State& machine = SimPc::Machine();
@@ -24,6 +25,8 @@ void WaitForKeys(int32_t timeout_ms) {
     if (entry == SimPc::kBreakEntry) {
       if (timeout_ms == 0 && !PcModel::BreakPending()) break;
       PcModel::PressBreak();  // while the break is pending, a further one adds nothing
+    } else if (entry >= SimPc::kOtherProgramEntry) {
+      SimPc::RunOtherProgram(entry - SimPc::kOtherProgramEntry);
     } else {
       PcModel::PushKeyWord(static_cast<uint16_t>(entry));
     }

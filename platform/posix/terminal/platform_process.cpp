@@ -1,9 +1,12 @@
 // The program's end, its standard output and the heap.
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
+#include "platform/posix/dos_files.h"
 #include "platform/posix/terminal/terminal_control.h"
 #include "platform/posix/terminal/terminal_session.h"
 #include "platform/terminal_protocol/cp437.h"
@@ -45,6 +48,17 @@ void AppendStandardOutput(OutputBuffer& out) {
   }
 }
 
+// A saved file that could not get its date and time back is no plain success: one line on
+// standard error, after the closing lines, says so and why.
+void ReportLostStamp() {
+  char path[PosixDos::kResolvedCapacity];
+  const uint16_t error = PosixDos::TakeStampLoss(path);
+  if (error == 0) return;
+  fprintf(stderr, "bmedit: %s was saved, but its date and time could not be kept: %s\n", path,
+          strerror(error));
+  fflush(stderr);
+}
+
 }  // namespace
 
 namespace Platform {
@@ -62,6 +76,7 @@ void EndProgram(uint8_t status) {
   if (status == 0) AppendFinalScreen(g_closing_text);
   AppendStandardOutput(g_closing_text);
   TerminalControl::WriteAll(g_closing_text.bytes, g_closing_text.length);
+  ReportLostStamp();
   _exit(status);
 }
 

@@ -156,7 +156,7 @@ TEST_F(DosFilesTest, ARecordLockOfAnotherProgramIsRespectedBothWays) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
-TEST_F(DosFilesTest, TheCheckSeesTheFileRemovedReplacedOrResized) {
+TEST_F(DosFilesTest, TheCheckSeesAnyChangeByAnotherProgram) {
   struct Case {
     const char* name;
     const char* shell;  // what another program does to the file meanwhile
@@ -164,7 +164,14 @@ TEST_F(DosFilesTest, TheCheckSeesTheFileRemovedReplacedOrResized) {
   };
   const Case cases[] = {
       {"nothing", "true", 0},
-      {"the same size rewritten in place", "printf '%066d' 0 > userdata/users.dat", 0},
+      {"read", "cat userdata/users.dat > /dev/null", 0},
+      {"the same size rewritten in place", "printf '%066d' 0 > userdata/users.dat", ESTALE},
+      // Only the change time shows this, which the clock moves on in steps of a tick or so.
+      {"the same size rewritten, its time put back",
+       "sleep 0.02 && printf '%066d' 0 > userdata/users.dat && touch -d @784042930 "
+       "userdata/users.dat",
+       ESTALE},
+      {"touched", "touch -d @1700000000 userdata/users.dat", ESTALE},
       {"shrunk", "truncate -s 10 userdata/users.dat", ESTALE},
       {"grown", "truncate -s 100 userdata/users.dat", ESTALE},
       {"renamed over", "cp userdata/users.dat n && mv n userdata/users.dat", ESTALE},
@@ -173,6 +180,7 @@ TEST_F(DosFilesTest, TheCheckSeesTheFileRemovedReplacedOrResized) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir_.WriteProfile(TestSupport::CountingBytes(66));
+    dir_.SetModificationTime("userdata/users.dat", FileTime{784042930, 0});
     FileHandle handle{};
     ASSERT_EQ(Open("USERDATA\\USERS.DAT", handle), 0);
     ASSERT_EQ(system(c.shell), 0);
