@@ -10,6 +10,8 @@ namespace Editor {
 extern ShortText ClosingMessage;
 // The Editor's screen image, allocated by ConsoleStart.
 extern ScreenBuffer MainBuffer;
+// The attribute of the blank screen that the title and the form are drawn on.
+constexpr CellAttr kBlankAttribute = 7;  // light grey on black
 
 // The whole program: module start-up, then the run sequence; ends with status 0.
 [[noreturn]] void RunProgram();

@@ -10,7 +10,6 @@ ScreenBuffer MainBuffer = nullptr;
 
 namespace {
 constexpr ShortText kTitle = MakeText("Blastmoor v1.0 - SaveGame Editor");
-constexpr CellAttr kBlankAttribute = 7;   // light grey on black
 constexpr CellAttr kTitleAttribute = 12;  // light red on black
 constexpr uint8_t kScreenMiddle = 40;
 }  // namespace
