@@ -1,4 +1,6 @@
 # Fails, naming them, when the objects of ARCHIVE refer to any symbol they do not define.
+# The calls that a sanitizer's instrumentation adds go to its own runtime, which comes with
+# the compiler that instruments: no library the code uses, so they do not count.
 # Run as: cmake -DNM=<nm> -DARCHIVE=<library> -P undefined_symbols.cmake
 execute_process(COMMAND ${NM} --undefined-only --portability ${ARCHIVE}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -7,6 +9,7 @@ if(NOT status EQUAL 0)
 endif()
 # In the portable format each undefined symbol is a line "name U"; members head their lines.
 string(REGEX MATCHALL "[^\n]+ U[^\n]*" undefined "${listing}")
+list(FILTER undefined EXCLUDE REGEX "^__(asan|ubsan|lsan|msan|tsan|hwasan|sanitizer)_")
 if(undefined)
   list(JOIN undefined "\n  " names)
   message(FATAL_ERROR "${ARCHIVE} needs symbols from elsewhere:\n  ${names}")
