@@ -140,22 +140,35 @@ TEST(TerminalEndToEnd, ADigitTypedAtTheEndOfAFieldIsOneByte) {
   ASSERT_TRUE(run.WaitForEnd());
 }
 
-// Another program shrinks, grows, replaces or removes the save file while the form is up:
-// the save writes nothing, says so, and leaves the stamp that program gave the file.
+// Another program rewrites (with the same size too), shrinks, grows, replaces, touches or
+// removes the save file while the form is up: the save writes nothing, says so, and leaves
+// the stamp that program gave the file; Ctrl-C leaves that stamp as well.
 TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
   constexpr FileTime kLater{1700000000, 5};
   const std::vector<uint8_t> shrunk(40, 0xAA);
   const std::vector<uint8_t> grown(200, 0xBB);
+  std::vector<uint8_t> same_size = UsualSave();
+  same_size[29] = 11;
+  same_size[43] = 200;
+  const std::vector<uint8_t> usual = UsualSave();
   struct Case {
     const char* name;
     const std::vector<uint8_t>* left;  // what the other program leaves under the name
     bool replace;                      // renamed over instead of rewritten in place
+    bool touch;                        // only the stamp set, nothing written
+    const char* last_key;
+    const char* line;
   };
+  const char* const not_written = "\"userdata\\users.dat\" can't be written to disk...";
   const Case cases[] = {
-      {"shrunk in place", &shrunk, false},
-      {"grown in place", &grown, false},
-      {"renamed over", &grown, true},
-      {"removed", nullptr, false},
+      {"rewritten with the same size", &same_size, false, false, "Escape", not_written},
+      {"rewritten with the same size, then Ctrl-C", &same_size, false, false, "C-c", kAborted},
+      {"touched, then Ctrl-C", &usual, false, true, "C-c", kAborted},
+      {"touched, then Esc", &usual, false, true, "Escape", not_written},
+      {"shrunk in place", &shrunk, false, false, "Escape", not_written},
+      {"grown in place", &grown, false, false, "Escape", not_written},
+      {"renamed over", &grown, true, false, "Escape", not_written},
+      {"removed", nullptr, false, false, "Escape", not_written},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,6 +178,9 @@ TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
     const std::string path = game.Path() + "/" + TestSupport::kProfileFile;
     if (c.left == nullptr) {
       ASSERT_EQ(unlink(path.c_str()), 0);
+    } else if (c.touch) {
+      const timespec times[2] = {{0, UTIME_OMIT}, {kLater.seconds, kLater.nanoseconds}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     } else {
       const std::string written = c.replace ? path + ".new" : path;
       // In place: the same inode, rewritten through a descriptor of its own.
@@ -179,11 +195,11 @@ TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
         ASSERT_EQ(rename(written.c_str(), path.c_str()), 0);
       }
     }
-    run.tmux().SendKeys({"BSpace", "9", "Escape"});
+    run.tmux().SendKeys({"Down", "BSpace", "7", c.last_key});
     ASSERT_TRUE(run.WaitForEnd());
     EXPECT_EQ(run.ExitStatus(), 0);
     ExpectTerminalRestored(run);
-    EXPECT_EQ(run.Row(1), "\"userdata\\users.dat\" can't be written to disk...");
+    EXPECT_EQ(run.Row(1), c.line);
     if (c.left != nullptr) {
       EXPECT_EQ(game.Bytes(), *c.left);
       EXPECT_EQ(game.Stamp(), kLater);
