@@ -220,6 +220,49 @@ TEST(TerminalEndToEnd, CtrlCAbortsAndLeavesTheFileAsItWas) {
   ExpectUntouched(game);
 }
 
+// A user who may write the save but does not own it (a group-writable game directory) cannot
+// set its date and time: a save says so in one line after the closing lines, and an abort,
+// which wrote nothing, leaves the file as it was without a word.
+TEST(TerminalEndToEnd, AStampTheUserMayNotSetIsReportedAfterTheClosingLines) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+  struct Case {
+    const char* key;
+    const char* result;
+    const char* after;  // the line after the closing lines
+  };
+  const Case cases[] = {
+      {"Escape", kSaved,
+       "bmedit: userdata/users.dat was saved, but its date and time could not be kept: "
+       "Operation not permitted"},
+      {"C-c", kAborted, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Game game;
+    for (const char* entry : {"", "userdata"}) {
+      ASSERT_EQ(chmod((game.Path() + "/" + entry).c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chmod((game.Path() + "/" + TestSupport::kProfileFile).c_str(), 0666), 0);
+    RunOptions options;
+    options.prefix = "LC_ALL=C.UTF-8 setpriv --reuid=65534 --regid=65534 --clear-groups";
+    options.before = "chmod 0777 \"$(dirname \"$0\")\"";  // the pid file, written as that user
+    ProgramRun run(game.Path(), options);
+    WaitForForm(run);
+    run.tmux().SendKeys({"BSpace", "7", c.key});
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 0);
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(run.Row(0), kTitle);
+    EXPECT_EQ(run.Row(1), c.result);
+    EXPECT_EQ(run.Row(2) + run.Row(3), c.after);  // wrapped at the pane's 80 columns
+    if (c.result == kSaved) {
+      EXPECT_EQ(game.Bytes()[29], 6);
+    } else {
+      ExpectUntouched(game);
+    }
+  }
+}
+
 TEST(TerminalEndToEnd, TheBreakKeyEndsAtOnceWithCaretCAndStatus255) {
   Game game;
   ProgramRun run(game.Path());
