@@ -128,6 +128,24 @@ void NoteStampLoss(int descriptor, uint16_t error) {
   memcpy(g_stamp_loss_path, file->path, sizeof g_stamp_loss_path);
 }
 
+// The flushes done, and a refusal that a test has armed for the next one.
+uint32_t g_flush_count = 0;
+uint16_t g_flush_fault = 0;
+
+// fsync: 0, or the error with which the disk refused the file's data. An armed refusal
+// stands in for the disk's answer after the flush itself.
+uint16_t FlushToDisk(int descriptor) {
+  int result;
+  do {
+    result = fsync(descriptor);
+  } while (result != 0 && errno == EINTR);
+  const uint16_t error = result != 0 ? ErrorNumber() : 0;
+  ++g_flush_count;
+  const uint16_t refusal = g_flush_fault;
+  g_flush_fault = 0;
+  return refusal != 0 ? refusal : error;
+}
+
 uint16_t Refuse(int descriptor, uint16_t error) {
   close(descriptor);
   return error;
@@ -272,11 +290,7 @@ uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
 uint16_t FileClose(FileHandle handle) {
   // The bytes and the stamp set just before reach the disk before the file is let go; the
   // close happens (and releases the lock) whether or not that worked.
-  int flush_result;
-  do {
-    flush_result = fsync(handle.value);
-  } while (flush_result != 0 && errno == EINTR);
-  const uint16_t flush_error = flush_result != 0 ? ErrorNumber() : 0;
+  const uint16_t flush_error = FlushToDisk(handle.value);
   OpenFile* file = FindOpenFile(handle.value);
   if (file != nullptr) file->used = false;
   // No retry on EINTR: the descriptor is gone either way.
@@ -304,6 +318,10 @@ uint16_t TakeStampLoss(char (&path)[kResolvedCapacity]) {
   g_stamp_loss_error = 0;
   return error;
 }
+
+void FailNextFlush(uint16_t error) { g_flush_fault = error; }
+
+uint32_t FlushCount() { return g_flush_count; }
 
 void CloseEveryFile() {
   for (OpenFile& file : g_open_files) {

@@ -42,6 +42,10 @@ uint16_t FileCheckUnchanged(Platform::FileHandle handle);
 // the user may write but does not own: EPERM), with the file's name; 0 when none was lost
 // since the last call.
 uint16_t TakeStampLoss(char (&path)[kResolvedCapacity]);
+// The seam of the flush that FileClose does first: the next one fails with `error` (as a
+// disk that refuses the data, EIO), and the count of flushes so far.
+void FailNextFlush(uint16_t error);
+uint32_t FlushCount();
 // Closes every file still open, as DOS does at a program's end (for the simulated PC, which
 // runs programs again in the same process).
 void CloseEveryFile();

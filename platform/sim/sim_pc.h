@@ -70,6 +70,7 @@ enum FileService : uint8_t {
   kServiceReturnToDirectory,
   kServiceGetAttributes,
   kServiceCheckUnchanged,
+  kServiceFlush,  // the flush to disk inside the close; counted only when it happens
   kServiceCount,
 };
 

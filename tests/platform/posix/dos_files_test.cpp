@@ -284,6 +284,21 @@ TEST_F(DosFilesTest, TheStampIsPutBackToTheNanosecond) {
   EXPECT_EQ(dir_.ModificationTime("userdata/users.dat"), old_time);
 }
 
+// The close flushes first; a disk that refuses the data is the close's failure, and the file
+// is let go all the same.
+TEST_F(DosFilesTest, TheCloseFlushesFirstAndReportsARefusedFlush) {
+  for (const uint16_t refusal : {uint16_t{0}, uint16_t{EIO}}) {
+    SCOPED_TRACE(refusal);
+    FileHandle handle{};
+    ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+    const uint32_t flushes = PosixDos::FlushCount();
+    PosixDos::FailNextFlush(refusal);
+    EXPECT_EQ(PosixDos::FileClose(handle), refusal);
+    EXPECT_EQ(PosixDos::FlushCount(), flushes + 1);
+    EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), EBADF) << "still open";
+  }
+}
+
 TEST_F(DosFilesTest, AStampThatWasNeverTakenIsRefusedAndChangesNothing) {
   const FileTime old_time{784042930, 5};
   dir_.SetModificationTime("userdata/users.dat", old_time);
