@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -154,6 +155,30 @@ TEST_F(DosFilesTest, ARecordLockOfAnotherProgramIsRespectedBothWays) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "lockf got the open file";
   EXPECT_EQ(PosixDos::FileClose(handle), 0);
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// A program that locks with flock only, as flock(1) does, is respected both ways too.
+TEST_F(DosFilesTest, AFlockOfAnotherProgramIsRespectedBothWays) {
+  const pid_t holder = fork();
+  if (holder == 0) {
+    setpgid(0, 0);
+    // flock(1) keeps the lock (not its command: --close) while the command runs.
+    execlp("flock", "flock", "--exclusive", "--nonblock", "--close", TestSupport::kProfileFile,
+           "sh", "-c", ": > locked; exec sleep 30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int wait = 0; wait < 500 && access("locked", F_OK) != 0; ++wait) usleep(10 * 1000);
+  ASSERT_EQ(access("locked", F_OK), 0) << "flock(1) did not take the lock";
+  FileHandle handle{};
+  EXPECT_EQ(Open("userdata\\users.dat", handle), EWOULDBLOCK);
+  kill(-holder, SIGKILL);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  EXPECT_NE(system("flock --exclusive --nonblock userdata/users.dat true"), 0)
+      << "flock(1) got the open file";
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+  EXPECT_EQ(system("flock --exclusive --nonblock userdata/users.dat true"), 0);
 }
 
 TEST_F(DosFilesTest, TheCheckSeesAnyChangeByAnotherProgram) {
