@@ -308,22 +308,26 @@ TEST(TerminalEndToEnd, ASignalThatEndsTheProcessRestoresTheTerminalAndDiesOfTheS
   }
 }
 
+// Every stop, not only the first: the handler is back after each continue.
 TEST(TerminalEndToEnd, AStopFromOutsideRestoresTheTerminalAndAContinueRedrawsEverything) {
   Game game;
   ProgramRun run(game.Path());
   WaitForForm(run);
   const std::string tty = run.tmux().PaneTty();
-  ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
-  ASSERT_TRUE(run.WaitForStop());
-  EXPECT_TRUE(E2e::ProcessStopped(run.Pid()));
-  EXPECT_FALSE(run.tmux().State().alternate_screen);
-  EXPECT_EQ(E2e::SttyOf(tty), run.SttyBefore());
-  EXPECT_TRUE(run.tmux().State().cursor_visible);
+  for (int stop = 1; stop <= 2; ++stop) {
+    SCOPED_TRACE("stop " + std::to_string(stop));
+    ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
+    ASSERT_TRUE(run.WaitForStop());
+    EXPECT_TRUE(E2e::ProcessStopped(run.Pid()));
+    EXPECT_FALSE(run.tmux().State().alternate_screen);
+    EXPECT_EQ(E2e::SttyOf(tty), run.SttyBefore());
+    EXPECT_TRUE(run.tmux().State().cursor_visible);
 
-  run.Continue();
-  ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().alternate_screen; }));
-  WaitForForm(run);
-  EXPECT_EQ(run.Row(0), kCentredTitle);
+    run.Continue();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().alternate_screen; }));
+    WaitForForm(run);
+    EXPECT_EQ(run.Row(0), kCentredTitle);
+  }
   run.tmux().SendKeys({"Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
