@@ -44,11 +44,11 @@ struct OpenFile {
   timespec modified;
   char path[kResolvedCapacity];
 };
+OpenFile g_open_files[kOpenFileCapacity];
 
 // The last stamp that a written file could not keep, for the line after the closing lines.
 uint16_t g_stamp_loss_error = 0;
 char g_stamp_loss_path[kResolvedCapacity];
-OpenFile g_open_files[kOpenFileCapacity];
 
 OpenFile* FindOpenFile(int descriptor) {
   for (OpenFile& file : g_open_files) {

@@ -75,18 +75,16 @@ uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
 
 uint16_t FileClose(FileHandle handle) {
   Injected fault = TakeFault(SimPc::kServiceClose);
-  // The flush happens inside the close: a fault for it is armed there, and the flushes done
-  // are counted as the calls of the service.
+  // The flush happens inside the close: a fault for it is armed there, and the calls of the
+  // service are the flushes that the close really did, not the looks for a fault.
   SimPc::State& machine = SimPc::Machine();
-  const uint32_t calls = machine.service_calls[SimPc::kServiceFlush];
-  Injected flush = TakeFault(SimPc::kServiceFlush);
-  machine.service_calls[SimPc::kServiceFlush] = calls;
+  const Injected flush = TakeFault(SimPc::kServiceFlush);
+  --machine.service_calls[SimPc::kServiceFlush];
   if (flush.hit) PosixDos::FailNextFlush(flush.error);
   const uint32_t flushes_before = PosixDos::FlushCount();
   // A failed close still releases the file, as DOS does.
   uint16_t error = PosixDos::FileClose(handle);
   machine.service_calls[SimPc::kServiceFlush] += PosixDos::FlushCount() - flushes_before;
-  PosixDos::FailNextFlush(0);
   return fault.hit ? fault.error : error;
 }
 
