@@ -138,7 +138,7 @@ bool RunEditLoop(SettingValues& settings) {
     if (exit_code == NumField::kAbort) return false;
     index = NextFieldIndex(index, exit_code);
     const SettingRow& field = kSettings[index - 1];
-    ShowLimits(static_cast<uint8_t>(field.lower), static_cast<uint8_t>(field.upper));
+    ShowLimits(field);
     NumField::EditNumber(settings.values[index - 1], field.width, field.value_column, field.row,
                          kValueForeground, kValueBackground, kValueFill, exit_code, field.lower,
                          field.upper);
@@ -147,13 +147,17 @@ bool RunEditLoop(SettingValues& settings) {
 
 }  // namespace
 
-void ShowLimits(uint8_t lower, uint8_t upper) {
+void ShowLimits(const SettingRow& field) {
   TextScreen::CaptureScreen(MainBuffer);
   const ShortText blank = ToShortText(kLimitBlank);
+  TextScreen::WriteText(MainBuffer, blank, static_cast<uint8_t>(field.value_column + field.width),
+                        field.row, kBlankAttribute, false);
   TextScreen::WriteText(MainBuffer, blank, kLimitColumn, kLowerLimitRow, kLimitClearAttr, false);
   TextScreen::WriteText(MainBuffer, blank, kLimitColumn, kHigherLimitRow, kLimitClearAttr, false);
-  TextScreen::WriteNumber(MainBuffer, lower, kLimitColumn, kLowerLimitRow, kLimitValueAttr);
-  TextScreen::WriteNumber(MainBuffer, upper, kLimitColumn, kHigherLimitRow, kLimitValueAttr);
+  TextScreen::WriteNumber(MainBuffer, static_cast<uint8_t>(field.lower), kLimitColumn,
+                          kLowerLimitRow, kLimitValueAttr);
+  TextScreen::WriteNumber(MainBuffer, static_cast<uint8_t>(field.upper), kLimitColumn,
+                          kHigherLimitRow, kLimitValueAttr);
   TextScreen::PresentScreen(MainBuffer);
 }
 

@@ -14,6 +14,8 @@ inline constexpr ShortText kTitle = MakeText("Blastmoor v1.0 - SaveGame Editor")
 extern ShortText ClosingMessage;
 // The Editor's screen image, allocated by ConsoleStart.
 extern ScreenBuffer MainBuffer;
+// The attribute of the blank screen that the title and the form are drawn on.
+constexpr CellAttr kBlankAttribute = 7;  // light grey on black
 
 // The whole program: module start-up, then the run sequence; ends with status 0.
 [[noreturn]] void RunProgram();

@@ -9,7 +9,6 @@ ShortText ClosingMessage;
 ScreenBuffer MainBuffer = nullptr;
 
 namespace {
-constexpr CellAttr kBlankAttribute = 7;   // light grey on black
 constexpr CellAttr kTitleAttribute = 12;  // light red on black
 constexpr uint8_t kScreenMiddle = 40;
 }  // namespace

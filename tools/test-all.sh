@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds bmedit and runs every test: the release build (g++), the same suites built with clang++
-# under AddressSanitizer and UndefinedBehaviorSanitizer, a clang release build, the freestanding
-# check of the core, and the format and clang-tidy checks.
+# under AddressSanitizer and UndefinedBehaviorSanitizer and again with g++ under both, a clang
+# release build, the freestanding check of the core, and the format and clang-tidy checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -23,6 +23,13 @@ run_suites release
 cmake --preset sanitize -DBMEDIT_TESTS=ON
 cmake --build --preset sanitize -j "$jobs"
 run_suites sanitize
+
+# The same suites with g++ and the sanitizers given through CMAKE_CXX_FLAGS, as a user who
+# configures that way gets them: nothing in the suites may depend on the project's own
+# sanitizer option or on clang.
+cmake --preset sanitize-gcc -DBMEDIT_TESTS=ON
+cmake --build --preset sanitize-gcc -j "$jobs"
+run_suites sanitize-gcc
 
 # The whole tree as a clang release build without a preset makes it: its optimisation at the
 # link must link every program, the suites too. Built, not run again.

@@ -30,16 +30,25 @@ constexpr uint32_t kStampTaken = 0x4D544D53;
 int g_mark_descriptor = -1;
 uint32_t g_mark_generation = 0;
 
-// What an open file was at the open: where its name led, and its size.
+// What an open file was when this program last touched it (the open, its own writes and
+// stamp): where its name led, its size and its change and modification times, so that any
+// change by another program meanwhile shows, a same-size rewrite or a touch included.
 struct OpenFile {
   bool used;
+  bool written;  // a byte was stored through it
   int descriptor;
   dev_t device;
   ino_t inode;
   off_t size;
+  timespec changed;
+  timespec modified;
   char path[kResolvedCapacity];
 };
 OpenFile g_open_files[kOpenFileCapacity];
+
+// The last stamp that a written file could not keep, for the line after the closing lines.
+uint16_t g_stamp_loss_error = 0;
+char g_stamp_loss_path[kResolvedCapacity];
 
 OpenFile* FindOpenFile(int descriptor) {
   for (OpenFile& file : g_open_files) {
@@ -72,6 +81,33 @@ timespec ModificationTime(const struct stat& status) {
 #endif
 }
 
+timespec ChangeTime(const struct stat& status) {
+#if defined(__APPLE__)
+  return status.st_ctimespec;
+#else
+  return status.st_ctim;
+#endif
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Takes what the open file is now as what this program left it.
+void NoteState(OpenFile& file, const struct stat& status) {
+  file.size = status.st_size;
+  file.changed = ChangeTime(status);
+  file.modified = ModificationTime(status);
+}
+
+// After this program's own change of the file: the change is its own, not another's. A
+// failed fstat leaves the old record, and the next check then reports the file changed.
+void NoteOwnChange(int descriptor) {
+  OpenFile* file = FindOpenFile(descriptor);
+  struct stat status;
+  if (file != nullptr && fstat(descriptor, &status) == 0) NoteState(*file, status);
+}
+
 uint16_t ErrorNumber() { return static_cast<uint16_t>(errno); }
 
 // The file is "found" only as a regular file that carries a write bit for someone; a
@@ -81,6 +117,42 @@ uint16_t CheckDataFile(const struct stat& status) {
   if (!S_ISREG(status.st_mode)) return ENOENT;
   if ((status.st_mode & kAnyWriteBit) == 0) return EACCES;
   return 0;
+}
+
+// A file that was written and now cannot get its stamp back carries the time of the write:
+// the user is told (a file only read keeps its time anyway).
+void NoteStampLoss(int descriptor, uint16_t error) {
+  const OpenFile* file = FindOpenFile(descriptor);
+  if (file == nullptr || !file->written) return;
+  g_stamp_loss_error = error;
+  memcpy(g_stamp_loss_path, file->path, sizeof g_stamp_loss_path);
+}
+
+// The flushes done, and a refusal that a test has armed for the next one.
+uint32_t g_flush_count = 0;
+uint16_t g_flush_fault = 0;
+
+// "Saved" means on the disk: macOS's fsync leaves the bytes in the drive's cache, which
+// F_FULLFSYNC flushes too; where that is refused (a file system without it), fsync.
+int FlushDrive(int descriptor) {
+#if defined(F_FULLFSYNC)
+  if (fcntl(descriptor, F_FULLFSYNC) == 0) return 0;
+#endif
+  return fsync(descriptor);
+}
+
+// fsync: 0, or the error with which the disk refused the file's data. An armed refusal
+// stands in for the disk's answer after the flush itself.
+uint16_t FlushToDisk(int descriptor) {
+  int result;
+  do {
+    result = FlushDrive(descriptor);
+  } while (result != 0 && errno == EINTR);
+  const uint16_t error = result != 0 ? ErrorNumber() : 0;
+  ++g_flush_count;
+  const uint16_t refusal = g_flush_fault;
+  g_flush_fault = 0;
+  return refusal != 0 ? refusal : error;
 }
 
 uint16_t Refuse(int descriptor, uint16_t error) {
@@ -115,15 +187,6 @@ uint16_t LockRecords(int descriptor) {
 uint16_t LockRecords(int) { return 0; }
 #endif
 
-// "Saved" means on the disk: macOS's fsync leaves the bytes in the drive's cache, which
-// F_FULLFSYNC flushes too; where that is refused (a file system without it), fsync.
-int FlushToDisk(int descriptor) {
-#if defined(F_FULLFSYNC)
-  if (fcntl(descriptor, F_FULLFSYNC) == 0) return 0;
-#endif
-  return fsync(descriptor);
-}
-
 }  // namespace
 
 uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) {
@@ -156,7 +219,12 @@ uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& hand
   if (error != 0) return Refuse(descriptor, error);
   OpenFile* file = FreeOpenFile();
   if (file == nullptr) return Refuse(descriptor, EMFILE);
-  *file = OpenFile{true, descriptor, opened.st_dev, opened.st_ino, opened.st_size, {}};
+  *file = OpenFile{};
+  file->used = true;
+  file->descriptor = descriptor;
+  file->device = opened.st_dev;
+  file->inode = opened.st_ino;
+  NoteState(*file, opened);
   memcpy(file->path, resolved, sizeof resolved);
   handle.value = descriptor;
   return 0;
@@ -195,6 +263,11 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uin
     if (put == 0) break;
     done = static_cast<uint16_t>(done + put);
   }
+  if (done > 0) {
+    OpenFile* file = FindOpenFile(handle.value);
+    if (file != nullptr) file->written = true;
+    NoteOwnChange(handle.value);
+  }
   return 0;
 }
 
@@ -211,25 +284,29 @@ uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp) {
 }
 
 uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
-  if (stamp.words[3] != kStampTaken) return EINVAL;
+  if (stamp.words[3] != kStampTaken) {
+    NoteStampLoss(handle.value, EINVAL);
+    return EINVAL;
+  }
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
   times[1].tv_sec =
       static_cast<time_t>(static_cast<uint64_t>(stamp.words[1]) << 32 | stamp.words[0]);
   times[1].tv_nsec = static_cast<long>(stamp.words[2]);
-  if (futimens(handle.value, times) != 0) return ErrorNumber();
+  if (futimens(handle.value, times) != 0) {
+    const uint16_t error = ErrorNumber();
+    NoteStampLoss(handle.value, error);
+    return error;
+  }
+  NoteOwnChange(handle.value);
   return 0;
 }
 
 uint16_t FileClose(FileHandle handle) {
   // The bytes and the stamp set just before reach the disk before the file is let go; the
   // close happens (and releases the lock) whether or not that worked.
-  int flush_result;
-  do {
-    flush_result = FlushToDisk(handle.value);
-  } while (flush_result != 0 && errno == EINTR);
-  const uint16_t flush_error = flush_result != 0 ? ErrorNumber() : 0;
+  const uint16_t flush_error = FlushToDisk(handle.value);
   OpenFile* file = FindOpenFile(handle.value);
   if (file != nullptr) file->used = false;
   // No retry on EINTR: the descriptor is gone either way.
@@ -246,8 +323,21 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
   struct stat opened;
   if (fstat(handle.value, &opened) != 0) return ErrorNumber();
   if (opened.st_size != file->size) return ESTALE;
+  if (!SameTime(ChangeTime(opened), file->changed)) return ESTALE;
+  if (!SameTime(ModificationTime(opened), file->modified)) return ESTALE;
   return 0;
 }
+
+uint16_t TakeStampLoss(char (&path)[kResolvedCapacity]) {
+  const uint16_t error = g_stamp_loss_error;
+  if (error != 0) memcpy(path, g_stamp_loss_path, sizeof path);
+  g_stamp_loss_error = 0;
+  return error;
+}
+
+void FailNextFlush(uint16_t error) { g_flush_fault = error; }
+
+uint32_t FlushCount() { return g_flush_count; }
 
 void CloseEveryFile() {
   for (OpenFile& file : g_open_files) {

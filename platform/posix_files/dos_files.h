@@ -16,12 +16,14 @@
 // A stamp that FileGetStamp did not fill (all zero) is refused with EINVAL and changes
 // nothing. FileClose flushes the file to the disk itself first and closes it even when that fails.
 // FileCheckUnchanged gives ENOENT when the name is gone, ESTALE when it names another file
-// or the file's size changed since the open, EBADF for a handle that is not open.
+// or when the file's size, change time or modification time (to the nanosecond) differs from
+// what this program's open, writes and stamp left, EBADF for a handle that is not open.
 // One directory mark is live at a time: RememberDirectory releases the previous one, and
 // returning to a released mark gives EBADF.
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/posix_files/dos_names.h"
 
 namespace PosixDos {
 
@@ -36,6 +38,14 @@ uint16_t FileGetStamp(Platform::FileHandle handle, Platform::FileStamp& stamp);
 uint16_t FileSetStamp(Platform::FileHandle handle, const Platform::FileStamp& stamp);
 uint16_t FileClose(Platform::FileHandle handle);
 uint16_t FileCheckUnchanged(Platform::FileHandle handle);
+// The error with which the stamp of a file that was written could not be put back (a file
+// the user may write but does not own: EPERM), with the file's name; 0 when none was lost
+// since the last call.
+uint16_t TakeStampLoss(char (&path)[kResolvedCapacity]);
+// The seam of the flush that FileClose does first: the next one fails with `error` (as a
+// disk that refuses the data, EIO), and the count of flushes so far.
+void FailNextFlush(uint16_t error);
+uint32_t FlushCount();
 // Closes every file still open, as DOS does at a program's end (for the simulated PC, which
 // runs programs again in the same process).
 void CloseEveryFile();

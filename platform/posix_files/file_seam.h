@@ -21,6 +21,7 @@ enum Service : uint8_t {
   kServiceReturnToDirectory,
   kServiceGetAttributes,
   kServiceCheckUnchanged,
+  kServiceFlush,  // the flush to disk inside a close, which flushes only a written file
   kServiceCount,
 };
 
@@ -31,7 +32,9 @@ struct Fault {
   uint16_t error;
 };
 
-// Asked once at each call of `service`, before it runs.
+// Asked once at each call of `service`, before it runs; kServiceFlush at each close.
 Fault Take(Service service);
+// The close that just ended flushed the file to disk `count` times (0 or 1).
+void Flushed(uint32_t count);
 
 }  // namespace FileSeam

@@ -5,4 +5,6 @@ namespace FileSeam {
 
 Fault Take(Service) { return Fault{false, 0}; }
 
+void Flushed(uint32_t) {}
+
 }  // namespace FileSeam

@@ -54,7 +54,14 @@ uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
 // A failed close still releases the file, as DOS does.
 uint16_t FileClose(FileHandle handle) {
   const FileSeam::Fault fault = FileSeam::Take(FileSeam::kServiceClose);
+  // The flush happens inside the close: a fault for it is armed before, and only the flushes
+  // the close really did are reported.
+  const FileSeam::Fault flush = FileSeam::Take(FileSeam::kServiceFlush);
+  if (flush.hit) PosixDos::FailNextFlush(flush.error);
+  const uint32_t flushes_before = PosixDos::FlushCount();
+  // A failed close still releases the file, as DOS does.
   const uint16_t error = PosixDos::FileClose(handle);
+  FileSeam::Flushed(PosixDos::FlushCount() - flushes_before);
   return fault.hit ? fault.error : error;
 }
 

@@ -8,7 +8,8 @@ namespace FileSeam {
 // Counts the call and answers whether an armed fault takes it.
 Fault Take(Service service) {
   SimPc::State& machine = SimPc::Machine();
-  ++machine.service_calls[service];
+  // A flush is counted when it happens (Flushed), not when the close asks for its fault.
+  if (service != kServiceFlush) ++machine.service_calls[service];
   for (SimPc::FileFault& fault : machine.faults) {
     if (!fault.armed || fault.service != service) continue;
     if (fault.skip > 0) {
@@ -20,5 +21,7 @@ Fault Take(Service service) {
   }
   return Fault{false, 0};
 }
+
+void Flushed(uint32_t count) { SimPc::Machine().service_calls[kServiceFlush] += count; }
 
 }  // namespace FileSeam

@@ -1,7 +1,9 @@
 // The machine that runs a case: the state in shared memory, the forked child, the scripts,
 // the frame record and the fault seams.
+#include <fcntl.h>
 #include <setjmp.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +110,45 @@ void PushExtended(uint8_t scan) { PushKeyWord(static_cast<uint16_t>(scan << 8));
 void PushBreak() {
   State& machine = Machine();
   if (machine.key_count < kKeyCapacity) machine.keys[machine.key_count++] = kBreakEntry;
+}
+
+void PushOtherProgramChange(const OtherProgramChange& change) {
+  State& machine = Machine();
+  if (machine.other_change_count >= kOtherProgramCapacity || machine.key_count >= kKeyCapacity) {
+    return;
+  }
+  machine.other_changes[machine.other_change_count] = change;
+  machine.keys[machine.key_count++] = kOtherProgramEntry + machine.other_change_count++;
+}
+
+// A plain program of its own: no locks, the whole file read, truncated, written again.
+void RunOtherProgram(uint32_t index) {
+  OtherProgramChange& change = Machine().other_changes[index];
+  change.done = true;
+  uint8_t bytes[65536];
+  ssize_t size = 0;
+  int descriptor = open(change.path, O_RDONLY | O_CLOEXEC);
+  if (descriptor >= 0) size = read(descriptor, bytes, sizeof bytes);
+  if (descriptor >= 0) close(descriptor);
+  if (descriptor < 0 || size < 0) {
+    change.failed = true;
+    return;
+  }
+  if (change.poke_count > 0) {
+    for (uint32_t i = 0; i < change.poke_count && i < kOtherProgramPokes; ++i) {
+      if (change.offsets[i] < static_cast<size_t>(size))
+        bytes[change.offsets[i]] = change.values[i];
+    }
+    descriptor = open(change.path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0 || write(descriptor, bytes, static_cast<size_t>(size)) != size) {
+      change.failed = true;
+    }
+    if (descriptor >= 0) close(descriptor);
+  }
+  const timespec times[2] = {
+      {0, UTIME_OMIT},
+      {static_cast<time_t>(change.stamp_seconds), static_cast<long>(change.stamp_nanoseconds)}};
+  if (utimensat(AT_FDCWD, change.path, times, 0) != 0) change.failed = true;
 }
 
 void InstallMouseDriver(uint16_t buttons) {

@@ -10,5 +10,7 @@ namespace SimPc {
 [[noreturn]] void LeaveChild();
 // Records `image` as the next frame (shown on the visible screen).
 void RecordFrame(const uint8_t* image);
+// Carries out the scripted change of another program number `index`.
+void RunOtherProgram(uint32_t index);
 
 }  // namespace SimPc

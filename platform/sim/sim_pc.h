@@ -26,8 +26,27 @@ constexpr uint32_t kStdoutCapacity = 16384;
 constexpr uint32_t kFrameCapacity = 16384;
 constexpr uint32_t kFaultCapacity = 8;
 
-// A key script entry: a BIOS key word, or the break key.
+// A key script entry: a BIOS key word, the break key, or another program's change of a file
+// (kOtherProgramEntry + the change's index).
 constexpr uint32_t kBreakEntry = 0x10000;
+constexpr uint32_t kOtherProgramEntry = 0x20000;
+constexpr uint32_t kOtherProgramCapacity = 4;
+constexpr uint32_t kOtherProgramPokes = 4;
+constexpr uint32_t kOtherProgramPathCapacity = 128;
+
+// What another program does to a file while the program runs, which locks do not keep out:
+// it rewrites the file in place (truncated and written again, the same length) with the
+// pokes applied, or with no pokes only touches it; either way it leaves the stamp given.
+struct OtherProgramChange {
+  char path[kOtherProgramPathCapacity];  // POSIX path, from the current directory
+  uint32_t poke_count;
+  uint32_t offsets[kOtherProgramPokes];
+  uint8_t values[kOtherProgramPokes];
+  int64_t stamp_seconds;
+  int64_t stamp_nanoseconds;
+  bool done;  // it ran (and, when `failed`, could not do all of it)
+  bool failed;
+};
 
 struct ToneEvent {
   uint64_t time_ms;
@@ -53,6 +72,7 @@ using FileSeam::kServiceReturnToDirectory;
 using FileSeam::kServiceSeek;
 using FileSeam::kServiceSetStamp;
 using FileSeam::kServiceWrite;
+using FileSeam::kServiceFlush;
 
 // The `skip`+1-th call of `service` (counting from the injection) fails with `error`.
 // For reads and writes, an error of 0 means the call succeeds but transfers no byte.
@@ -74,6 +94,8 @@ struct State : PcModel::State {
   uint32_t key_count;
   uint32_t key_next;  // entries read (after a run; during it, typed)
   bool keys_ran_out;  // the program waited for a key after the script's last
+  OtherProgramChange other_changes[kOtherProgramCapacity];
+  uint32_t other_change_count;
 
   // Speaker and clock.
   uint64_t clock_ms;
@@ -127,6 +149,8 @@ void PushKeyWord(uint16_t word);
 void PushCharacter(uint8_t ch);   // a key with a character code (scan code 0 is fine)
 void PushExtended(uint8_t scan);  // a key without one: character 0, `scan`
 void PushBreak();
+// Another program changes a file once the program has read the keys scripted before it.
+void PushOtherProgramChange(const OtherProgramChange& change);
 void InstallMouseDriver(uint16_t buttons);
 void LimitAllocations(int32_t allowed);
 void InjectFileFault(FileService service, uint32_t skip, uint16_t error);

@@ -17,7 +17,8 @@ void ShowScreen() {}
 // the script's position is what the program has read (see SimPc::LeaveChild). Every scripted
 // key counts as typed ahead: a look finds it. A break is pressed once the keys before it have
 // been read and the program waits for the next, so it arrives during that read, as the script
-// orders it; the keys scripted after it are still typed, for the break path to empty. A
+// orders it; the keys scripted after it are still typed, for the break path to empty.
+// Another program's change happens once the keys before it have been read. A
 // program that waits after the script's last key would wait for ever on a real PC: the run
 // ends visibly instead.
 void TakeInput(Wait wait) {
@@ -27,6 +28,8 @@ void TakeInput(Wait wait) {
     if (entry == SimPc::kBreakEntry) {
       if (wait == kLook && !PcModel::BreakPending()) break;
       PcModel::PressBreak();  // while the break is pending, a further one adds nothing
+    } else if (entry >= SimPc::kOtherProgramEntry) {
+      SimPc::RunOtherProgram(entry - SimPc::kOtherProgramEntry);
     } else {
       PcModel::PushKeyWord(static_cast<uint16_t>(entry));
     }

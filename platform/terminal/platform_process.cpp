@@ -1,6 +1,7 @@
 // The program's end, its standard output and the heap.
 #include <errno.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
+#include "platform/posix_files/dos_files.h"
 #include "platform/terminal/terminal_control.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal_protocol/output_buffer.h"
@@ -69,6 +71,17 @@ void WriteNotFoundHint() {
   }
 }
 
+// A saved file that could not get its date and time back is no plain success: one line on
+// standard error, after the closing lines, says so and why.
+void ReportLostStamp() {
+  char path[PosixDos::kResolvedCapacity];
+  const uint16_t error = PosixDos::TakeStampLoss(path);
+  if (error == 0) return;
+  fprintf(stderr, "bmedit: %s was saved, but its date and time could not be kept: %s\n", path,
+          strerror(error));
+  fflush(stderr);
+}
+
 }  // namespace
 
 namespace Platform {
@@ -87,6 +100,7 @@ void EndProgram(uint8_t status) {
   AppendStandardOutput(g_closing_text);
   TerminalControl::WriteAll(g_closing_text.bytes, g_closing_text.length);
   if (status == 0 && !OpenRecord::Tried()) WriteNotFoundHint();
+  ReportLostStamp();
   _exit(status);
 }
 

@@ -7,18 +7,26 @@
 #include "platform/platform.h"
 #include "platform/windows/wide_names.h"
 #include "platform/windows/win32.h"
+#include "platform/windows/windows_files.h"
 
 namespace {
 
 using Platform::FileHandle;
 
 // Open files: FileHandle values are slot numbers from 1, since a HANDLE does not fit in them.
-// Each keeps its full name and its size at the open, to tell when another program changed it.
+// Each keeps its full name, its size and last-write time at the open, and whether this
+// program wrote it, to tell when another program changed it.
 constexpr int32_t kSlots = 8;
 constexpr DWORD kFullNameCapacity = 32768;
 HANDLE g_files[kSlots];
 wchar_t g_full_names[kSlots][kFullNameCapacity];
 uint64_t g_sizes_at_open[kSlots];
+uint64_t g_written_at_open[kSlots];
+bool g_written[kSlots];
+
+// The last stamp that a written file could not keep, for the line after the closing lines.
+DWORD g_stamp_loss_error = 0;
+wchar_t g_stamp_loss_name[kFullNameCapacity];
 
 // FileStamp words: the last-write FILETIME (low, high, in 100 ns) and a mark that FileGetStamp
 // filled it, so that the zero stamp of a failed read never turns a file's time into 1601.
@@ -54,6 +62,18 @@ uint16_t CheckDataFile(DWORD attributes) {
   return 0;
 }
 
+uint64_t Time(const FILETIME& time) {
+  return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
+// A file that was written and now cannot get its stamp back carries the time of the write.
+void NoteStampLoss(FileHandle handle, DWORD error) {
+  const int32_t slot = handle.value - 1;
+  if (slot < 0 || slot >= kSlots || !g_written[slot]) return;
+  g_stamp_loss_error = error;
+  lstrcpynW(g_stamp_loss_name, g_full_names[slot], static_cast<int>(kFullNameCapacity));
+}
+
 uint16_t Refuse(HANDLE file, uint16_t error) {
   CloseHandle(file);
   return error;
@@ -85,6 +105,8 @@ uint16_t OpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) 
   if (full_length == 0 || full_length >= kFullNameCapacity) return Refuse(file, LastError());
   g_sizes_at_open[slot] =
       static_cast<uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+  g_written_at_open[slot] = Time(information.ftLastWriteTime);
+  g_written[slot] = false;
   g_files[slot] = file;
   handle.value = slot + 1;
   return 0;
@@ -102,7 +124,9 @@ uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& hand
 }
 
 // No sharing keeps other Windows programs out; a program of another kind (under Wine, any
-// Linux one) may still remove, replace or resize the file, which the name and size show.
+// Linux one) may still remove, replace, resize, rewrite or touch the file, which the name,
+// the size and the last-write time show. The time is compared until this program writes:
+// NTFS may bring its own write's time up to date only later, and the close follows at once.
 uint16_t FileCheckUnchanged(FileHandle handle) {
   HANDLE file = Handle(handle);
   if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
@@ -116,6 +140,13 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
   const uint64_t named_size = static_cast<uint64_t>(named.nFileSizeHigh) << 32 | named.nFileSizeLow;
   if (static_cast<uint64_t>(size.QuadPart) != g_sizes_at_open[slot] ||
       named_size != g_sizes_at_open[slot]) {
+    return ERROR_FILE_INVALID;
+  }
+  if (g_written[slot]) return 0;
+  FILETIME written;
+  if (!GetFileTime(file, nullptr, nullptr, &written)) return LastError();
+  if (Time(written) != g_written_at_open[slot] ||
+      Time(named.ftLastWriteTime) != g_written_at_open[slot]) {
     return ERROR_FILE_INVALID;
   }
   return 0;
@@ -157,6 +188,7 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uin
     if (put == 0) break;
     done = static_cast<uint16_t>(done + put);
   }
+  if (done > 0) g_written[handle.value - 1] = true;
   return 0;
 }
 
@@ -173,13 +205,20 @@ uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp) {
 // The bytes written go to the disk first, so that no write left in the cache moves the time
 // again after it is set; then the last-write time, to its 100 ns, the other times untouched.
 uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
-  if (stamp.words[3] != kStampTaken) return ERROR_INVALID_PARAMETER;
+  if (stamp.words[3] != kStampTaken) {
+    NoteStampLoss(handle, ERROR_INVALID_PARAMETER);
+    return ERROR_INVALID_PARAMETER;
+  }
   HANDLE file = Handle(handle);
   FlushFileBuffers(file);
   FILETIME written;
   written.dwLowDateTime = stamp.words[0];
   written.dwHighDateTime = stamp.words[1];
-  if (!SetFileTime(file, nullptr, nullptr, &written)) return LastError();
+  if (!SetFileTime(file, nullptr, nullptr, &written)) {
+    const uint16_t error = LastError();
+    NoteStampLoss(handle, error);
+    return error;
+  }
   return 0;
 }
 
@@ -235,3 +274,14 @@ uint16_t GetFileAttributes(const uint8_t* name, uint8_t length, uint16_t& attrib
 }
 
 }  // namespace Platform
+
+namespace WindowsFiles {
+
+DWORD TakeStampLoss(const wchar_t*& name) {
+  const DWORD error = g_stamp_loss_error;
+  name = g_stamp_loss_name;
+  g_stamp_loss_error = 0;
+  return error;
+}
+
+}  // namespace WindowsFiles

@@ -1,5 +1,6 @@
 // The program's end, its standard output, the heap, the speaker and the delay on Windows.
 #include <stdlib.h>
+#include <wchar.h>
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
@@ -9,6 +10,7 @@
 #include "platform/windows/console_screen.h"
 #include "platform/windows/console_title.h"
 #include "platform/windows/win32.h"
+#include "platform/windows/windows_files.h"
 
 namespace {
 
@@ -61,6 +63,39 @@ void WriteStandardOutputNow() {
   ConsoleScreen::WriteUserText(text, g_standard_output_length);
 }
 
+void WriteWide(const wchar_t* text) { ConsoleScreen::WriteUserText(text, wcslen(text)); }
+
+// A saved file that could not get its date and time back is no plain success: one line on the
+// console, after the closing lines, says so and why (the system's own wording).
+void ReportLostStamp() {
+  const wchar_t* name = nullptr;
+  const DWORD error = WindowsFiles::TakeStampLoss(name);
+  if (error == 0) return;
+  wchar_t reason[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, reason, sizeof reason / sizeof reason[0], nullptr);
+  while (length > 0 && (reason[length - 1] == L'\n' || reason[length - 1] == L'\r' ||
+                        reason[length - 1] == L' ' || reason[length - 1] == L'.')) {
+    --length;
+  }
+  reason[length] = L'\0';
+  WriteWide(L"bmedit: ");
+  WriteWide(name);
+  WriteWide(L" was saved, but its date and time could not be kept: ");
+  if (length > 0) {
+    WriteWide(reason);
+  } else {
+    wchar_t digits[12];
+    wchar_t* first = digits + 11;
+    *first = L'\0';
+    for (DWORD rest = error; rest != 0; rest /= 10)
+      *--first = static_cast<wchar_t>(L'0' + rest % 10);
+    WriteWide(L"error ");
+    WriteWide(first);
+  }
+  WriteWide(L"\r\n");
+}
+
 }  // namespace
 
 namespace Platform {
@@ -79,6 +114,7 @@ void EndProgram(uint8_t status) {
   ConsoleInput::Restore();
   if (status == 0) WriteFinalScreen();
   WriteStandardOutputNow();
+  ReportLostStamp();
   ClosePrompt::HoldAfterRun(status);
   ExitProcess(status);
 }

@@ -50,25 +50,42 @@ TEST(RandomSessionsTest, RunsInOneProcessLeaveNothingBehindForTheNext) {
 
 class RandomSessionsShard : public testing::TestWithParam<int> {};
 
+// Byte values of the key script (RandomSession): 0 Esc, 10 the break.
+constexpr uint8_t kEscByte = 0;
+constexpr uint8_t kBreakByte = 10;
+
 TEST_P(RandomSessionsShard, RandomSessionsKeepEveryInvariant) {
   TestSupport::GameDir game;
   std::mt19937 random(20261221u + static_cast<unsigned>(GetParam()));
-  int ended = 0, saved = 0, broken = 0;
+  int ended = 0, saved = 0, broken = 0, demo = 0;
   for (int session = 0; session < kSessionsPerShard; ++session) {
-    std::vector<uint8_t> data(3 + random() % 40);
+    std::vector<uint8_t> data(4 + random() % 40);
     for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
     if (session % 2 == 0) data[0] = 0;  // half of the files short enough to read quickly
+    // The mix is made, whatever the number of sessions: of every ten, one starts from the
+    // demo save and saves at once, one is broken off at the first key.
+    if (session % 10 == 1) {
+      data[2] = RandomSession::kDemoSaveSeed;
+      data[3] = kEscByte;
+    } else if (session % 10 == 6) {
+      data[0] = 0;
+      data[1] = 96;  // the settings are there: the form comes up and reads a key
+      data[2] = static_cast<uint8_t>(1 + data[2] % 255);
+      data[3] = kBreakByte;
+    }
     const RandomSession::Outcome outcome =
         RandomSession::Run(data.data(), data.size(), game.Path());
     ASSERT_EQ(outcome.failure, "") << "session " << session;
     ended += outcome.ended;
     saved += outcome.saved;
     broken += outcome.exit_status == 255;
+    demo += data[2] == RandomSession::kDemoSaveSeed;
   }
-  // The mix covers every ending.
-  EXPECT_GT(ended, kSessionsPerShard / 4);
-  EXPECT_GT(saved, kSessionsPerShard / 20);
-  EXPECT_GT(broken, kSessionsPerShard / 50);
+  const int made = (kSessionsPerShard + 8) / 10;  // sessions 1, 11, 21, ... and 6, 16, 26, ...
+  EXPECT_GE(saved, made);
+  EXPECT_GE(broken, kSessionsPerShard / 10);
+  EXPECT_GE(demo, made);
+  EXPECT_GE(ended, saved + broken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Soak, RandomSessionsShard, testing::Range(0, kShards));

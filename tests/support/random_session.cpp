@@ -55,6 +55,16 @@ std::string ProfilePath(const std::string& game_directory) {
   return game_directory + "/" + TestSupport::kProfileFile;
 }
 
+// The demo game's save (examples/demo-game), the file a new user tries first.
+const std::vector<uint8_t>& DemoSave() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> read;
+    TestSupport::ReadWholeFile(BMEDIT_SOURCE_DIR "/examples/demo-game/userdata/USERS.DAT", read);
+    return read;
+  }();
+  return bytes;
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (descriptor < 0) return false;
@@ -102,11 +112,21 @@ std::string CheckFile(const std::vector<uint8_t>& before, const std::vector<uint
 Outcome Run(const uint8_t* data, size_t size, const std::string& game_directory) {
   Outcome outcome;
   if (size < 3) return outcome;
-  // Bytes 0-1 the file's size, byte 2 the seed of its content, the rest the keys.
-  const size_t file_size = (size_t{data[0]} << 8 | data[1]) % (kMaxFileBytes + 1);
-  uint32_t state = 0x9E3779B9u ^ data[2];
-  std::vector<uint8_t> before(file_size);
-  for (uint8_t& byte : before) byte = static_cast<uint8_t>(Next(state));
+  // Bytes 0-1 the file's size, byte 2 the seed of its content (0: the demo save, whatever
+  // the size says), the rest the keys.
+  std::vector<uint8_t> before;
+  if (data[2] == kDemoSaveSeed) {
+    before = DemoSave();
+    if (before.empty()) {
+      outcome.failure = "cannot read the demo save";
+      return outcome;
+    }
+  } else {
+    before.resize((size_t{data[0]} << 8 | data[1]) % (kMaxFileBytes + 1));
+    uint32_t state = 0x9E3779B9u ^ data[2];
+    for (uint8_t& byte : before) byte = static_cast<uint8_t>(Next(state));
+  }
+  const size_t file_size = before.size();
 
   const std::string path = ProfilePath(game_directory);
   mkdir((game_directory + "/" + TestSupport::kUserdataDirectory).c_str(), 0755);

@@ -1,6 +1,7 @@
 // One whole-program session on the simulated PC made from arbitrary bytes: a profile file of 0
-// to 4,096 bytes and a key script (the break among the keys), run in this process, with the
-// invariants that must hold however the session goes. Shared by the fuzz target and the soak.
+// to 4,096 bytes (or the demo game's) and a key script (the break among the keys), run in this
+// process, with the invariants that must hold however the session goes. Shared by the fuzz target
+// and the soak.
 #pragma once
 
 #include <stddef.h>
@@ -12,6 +13,8 @@ namespace RandomSession {
 
 // The most profile-file bytes a session makes.
 constexpr size_t kMaxFileBytes = 4096;
+// The seed byte with which a session starts from the demo game's save instead.
+constexpr uint8_t kDemoSaveSeed = 0;
 
 struct Outcome {
   std::string failure;  // empty when every invariant held

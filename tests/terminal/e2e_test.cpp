@@ -143,22 +143,37 @@ TEST(TerminalEndToEnd, ADigitTypedAtTheEndOfAFieldIsOneByte) {
   ASSERT_TRUE(run.WaitForEnd());
 }
 
-// Another program shrinks, grows, replaces or removes the profile file while the form is up:
-// the save writes nothing, says so, and leaves the stamp that program gave the file.
+// Another program rewrites (with the same size too), shrinks, grows, replaces, touches or
+// removes the profile file while the form is up: the save writes nothing, says so, and leaves
+// the stamp that program gave the file; Ctrl-C leaves that stamp as well.
 TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
   constexpr FileTime kLater{1700000000, 5};
   const std::vector<uint8_t> shrunk(40, 0xAA);
   const std::vector<uint8_t> grown(200, 0xBB);
+  // Two settings changed in place, the file's size kept.
+  Editor::SettingValues others = RecordLayout::UsualSettings();
+  others.values[kMission] += 1;
+  others.values[kLastSetting] += 1;
+  const std::vector<uint8_t> usual = RecordLayout::UsualProfile();
+  const std::vector<uint8_t> same_size = RecordLayout::WithSettings(usual, others);
   struct Case {
     const char* name;
     const std::vector<uint8_t>* left;  // what the other program leaves under the name
     bool replace;                      // renamed over instead of rewritten in place
+    bool touch;                        // only the stamp set, nothing written
+    const char* last_key;
+    const char* line;
   };
+  const char* const not_written = "\"userdata\\users.dat\" can't be written to disk...";
   const Case cases[] = {
-      {"shrunk in place", &shrunk, false},
-      {"grown in place", &grown, false},
-      {"renamed over", &grown, true},
-      {"removed", nullptr, false},
+      {"rewritten with the same size", &same_size, false, false, "Escape", not_written},
+      {"rewritten with the same size, then Ctrl-C", &same_size, false, false, "C-c", kAborted},
+      {"touched, then Ctrl-C", &usual, false, true, "C-c", kAborted},
+      {"touched, then Esc", &usual, false, true, "Escape", not_written},
+      {"shrunk in place", &shrunk, false, false, "Escape", not_written},
+      {"grown in place", &grown, false, false, "Escape", not_written},
+      {"renamed over", &grown, true, false, "Escape", not_written},
+      {"removed", nullptr, false, false, "Escape", not_written},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +183,9 @@ TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
     const std::string path = game.Path() + "/" + TestSupport::kProfileFile;
     if (c.left == nullptr) {
       ASSERT_EQ(unlink(path.c_str()), 0);
+    } else if (c.touch) {
+      const timespec times[2] = {{0, UTIME_OMIT}, {kLater.seconds, kLater.nanoseconds}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     } else {
       const std::string written = c.replace ? path + ".new" : path;
       // In place: the same inode, rewritten through a descriptor of its own.
@@ -182,11 +200,11 @@ TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
         ASSERT_EQ(rename(written.c_str(), path.c_str()), 0);
       }
     }
-    run.tmux().SendKeys({"BSpace", "9", "Escape"});
+    run.tmux().SendKeys({"Down", "BSpace", "7", c.last_key});
     ASSERT_TRUE(run.WaitForEnd());
     EXPECT_EQ(run.ExitStatus(), 0);
     ExpectTerminalRestored(run);
-    EXPECT_EQ(run.Row(1), "\"userdata\\users.dat\" can't be written to disk...");
+    EXPECT_EQ(run.Row(1), c.line);
     if (c.left != nullptr) {
       EXPECT_EQ(game.Bytes(), *c.left);
       EXPECT_EQ(game.Stamp(), kLater);
@@ -205,6 +223,49 @@ TEST(TerminalEndToEnd, CtrlCAbortsAndLeavesTheFileAsItWas) {
   EXPECT_EQ(run.Row(0), kTitle);
   EXPECT_EQ(run.Row(1), kAborted);
   ExpectUntouched(game);
+}
+
+// A user who may write the save but does not own it (a group-writable game directory) cannot
+// set its date and time: a save says so in one line after the closing lines, and an abort,
+// which wrote nothing, leaves the file as it was without a word.
+TEST(TerminalEndToEnd, AStampTheUserMayNotSetIsReportedAfterTheClosingLines) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+  struct Case {
+    const char* key;
+    const char* result;
+    const char* after;  // the line after the closing lines
+  };
+  const Case cases[] = {
+      {"Escape", kSaved,
+       "bmedit: userdata/users.dat was saved, but its date and time could not be kept: "
+       "Operation not permitted"},
+      {"C-c", kAborted, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Game game;
+    for (const char* entry : {"", "userdata"}) {
+      ASSERT_EQ(chmod((game.Path() + "/" + entry).c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chmod((game.Path() + "/" + TestSupport::kProfileFile).c_str(), 0666), 0);
+    RunOptions options;
+    options.prefix = "LC_ALL=C.UTF-8 setpriv --reuid=65534 --regid=65534 --clear-groups";
+    options.before = "chmod 0777 \"$(dirname \"$0\")\"";  // the pid file, written as that user
+    ProgramRun run(game.Path(), options);
+    WaitForForm(run);
+    run.tmux().SendKeys({"BSpace", "7", c.key});
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 0);
+    ExpectTerminalRestored(run);
+    EXPECT_EQ(run.Row(0), kTitle);
+    EXPECT_EQ(run.Row(1), c.result);
+    EXPECT_EQ(run.Row(2) + run.Row(3), c.after);  // wrapped at the pane's 80 columns
+    if (c.result == kSaved) {
+      EXPECT_EQ(game.Bytes()[29], 6);
+    } else {
+      ExpectUntouched(game);
+    }
+  }
 }
 
 TEST(TerminalEndToEnd, TheBreakKeyEndsAtOnceWithCaretCAndStatus255) {
@@ -252,22 +313,26 @@ TEST(TerminalEndToEnd, ASignalThatEndsTheProcessRestoresTheTerminalAndDiesOfTheS
   }
 }
 
+// Every stop, not only the first: the handler is back after each continue.
 TEST(TerminalEndToEnd, AStopFromOutsideRestoresTheTerminalAndAContinueRedrawsEverything) {
   Game game;
   ProgramRun run(game.Path());
   WaitForForm(run);
   const std::string tty = run.tmux().PaneTty();
-  ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
-  ASSERT_TRUE(run.WaitForStop());
-  EXPECT_TRUE(E2e::ProcessStopped(run.Pid()));
-  EXPECT_FALSE(run.tmux().State().alternate_screen);
-  EXPECT_EQ(E2e::SttyOf(tty), run.SttyBefore());
-  EXPECT_TRUE(run.tmux().State().cursor_visible);
+  for (int stop = 1; stop <= 2; ++stop) {
+    SCOPED_TRACE("stop " + std::to_string(stop));
+    ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
+    ASSERT_TRUE(run.WaitForStop());
+    EXPECT_TRUE(E2e::ProcessStopped(run.Pid()));
+    EXPECT_FALSE(run.tmux().State().alternate_screen);
+    EXPECT_EQ(E2e::SttyOf(tty), run.SttyBefore());
+    EXPECT_TRUE(run.tmux().State().cursor_visible);
 
-  run.Continue();
-  ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().alternate_screen; }));
-  WaitForForm(run);
-  EXPECT_EQ(run.Row(0), kCentredTitle);
+    run.Continue();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().alternate_screen; }));
+    WaitForForm(run);
+    EXPECT_EQ(run.Row(0), kCentredTitle);
+  }
   run.tmux().SendKeys({"Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);

@@ -193,12 +193,15 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
   std::ofstream file(script);
   // A shell with job control runs the program as a job of its own, as an interactive shell
   // would: so a stop stops it, and "fg" (on Continue) continues it in the foreground.
+  // The shell's own messages (a job stopped) go to a file; the program's standard error
+  // stays the terminal.
   file << "set -m\n"
+       << "exec 3>&2 2>'" << out << "/shell-messages'\n"
        << "cd '" << game_directory << "' || exit 1\n"
        << "stty -g > '" << out << "/stty-before'\n"
        << options.before << "\n"
        << options.prefix << " sh -c 'echo $$ > \"$0/pid\"; exec \"$@\"' '" << out << "' '"
-       << ProgramPath() << "' " << arguments << options.suffix << "\n"
+       << ProgramPath() << "' " << arguments << "2>&3 " << options.suffix << "\n"
        << "status=$?\n"
        << "while [ \"$status\" = 148 ]; do\n"
        << "  : > '" << out << "/stopped'\n"
@@ -212,7 +215,9 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
        << ": > '" << out << "/done'\n"
        << "exec sleep 600\n";
   file.close();
-  const std::string command = "bash '" + script + "'";
+  // dash, not bash: a non-interactive bash ends a job that stops again after its "fg" (it
+  // sends SIGTERM and SIGCONT), so a second stop could not be tested.
+  const std::string command = "dash '" + script + "'";
   EXPECT_TRUE(tmux_.Start(options.columns, options.rows,
                           options.wrapper.empty() ? command : options.wrapper + " " + command,
                           out + "/terminal"))

@@ -1,5 +1,8 @@
 # Fails, naming them, when the objects of ARCHIVE refer to any symbol that none of them
-# defines. Run as: cmake -DNM=<nm> -DARCHIVE=<library> -P undefined_symbols.cmake
+# defines. The calls that a sanitizer's instrumentation adds go to its own runtime, which comes
+# with the compiler that instruments: no library the code uses, so they do not count. Nor does
+# the type information of function types that clang's check of indirect calls compares against.
+# Run as: cmake -DNM=<nm> -DARCHIVE=<library> -P undefined_symbols.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} --portability ${ARCHIVE}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -18,7 +21,8 @@ endforeach()
 set(missing)
 foreach(line ${undefined_lines})
   string(REGEX REPLACE " .*" "" name "${line}")
-  if(NOT name IN_LIST defined)
+  if(NOT name IN_LIST defined AND NOT name MATCHES
+     "^(__(asan|ubsan|lsan|msan|tsan|hwasan|sanitizer)_|_ZTVN10__cxxabiv120__function_type_infoE$)")
     list(APPEND missing "${name}")
   endif()
 endforeach()

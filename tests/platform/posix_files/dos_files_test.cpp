@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -156,7 +157,31 @@ TEST_F(DosFilesTest, ARecordLockOfAnotherProgramIsRespectedBothWays) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
-TEST_F(DosFilesTest, TheCheckSeesTheFileRemovedReplacedOrResized) {
+// A program that locks with flock only, as flock(1) does, is respected both ways too.
+TEST_F(DosFilesTest, AFlockOfAnotherProgramIsRespectedBothWays) {
+  const pid_t holder = fork();
+  if (holder == 0) {
+    setpgid(0, 0);
+    // flock(1) keeps the lock (not its command: --close) while the command runs.
+    execlp("flock", "flock", "--exclusive", "--nonblock", "--close", TestSupport::kProfileFile,
+           "sh", "-c", ": > locked; exec sleep 30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int wait = 0; wait < 500 && access("locked", F_OK) != 0; ++wait) usleep(10 * 1000);
+  ASSERT_EQ(access("locked", F_OK), 0) << "flock(1) did not take the lock";
+  FileHandle handle{};
+  EXPECT_EQ(Open("userdata\\users.dat", handle), EWOULDBLOCK);
+  kill(-holder, SIGKILL);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  EXPECT_NE(system("flock --exclusive --nonblock userdata/users.dat true"), 0)
+      << "flock(1) got the open file";
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+  EXPECT_EQ(system("flock --exclusive --nonblock userdata/users.dat true"), 0);
+}
+
+TEST_F(DosFilesTest, TheCheckSeesAnyChangeByAnotherProgram) {
   struct Case {
     const char* name;
     const char* shell;  // what another program does to the file meanwhile
@@ -164,7 +189,14 @@ TEST_F(DosFilesTest, TheCheckSeesTheFileRemovedReplacedOrResized) {
   };
   const Case cases[] = {
       {"nothing", "true", 0},
-      {"the same size rewritten in place", "printf '%066d' 0 > userdata/users.dat", 0},
+      {"read", "cat userdata/users.dat > /dev/null", 0},
+      {"the same size rewritten in place", "printf '%066d' 0 > userdata/users.dat", ESTALE},
+      // Only the change time shows this, which the clock moves on in steps of a tick or so.
+      {"the same size rewritten, its time put back",
+       "sleep 0.02 && printf '%066d' 0 > userdata/users.dat && touch -d @784042930 "
+       "userdata/users.dat",
+       ESTALE},
+      {"touched", "touch -d @1700000000 userdata/users.dat", ESTALE},
       {"shrunk", "truncate -s 10 userdata/users.dat", ESTALE},
       {"grown", "truncate -s 100 userdata/users.dat", ESTALE},
       {"renamed over", "cp userdata/users.dat n && mv n userdata/users.dat", ESTALE},
@@ -173,6 +205,7 @@ TEST_F(DosFilesTest, TheCheckSeesTheFileRemovedReplacedOrResized) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir_.WriteProfile(TestSupport::CountingBytes(66));
+    dir_.SetModificationTime("userdata/users.dat", FileTime{784042930, 0});
     FileHandle handle{};
     ASSERT_EQ(Open("USERDATA\\USERS.DAT", handle), 0);
     ASSERT_EQ(system(c.shell), 0);
@@ -274,6 +307,21 @@ TEST_F(DosFilesTest, TheStampIsPutBackToTheNanosecond) {
   EXPECT_EQ(PosixDos::FileSetStamp(handle, stamp), 0);
   EXPECT_EQ(PosixDos::FileClose(handle), 0);
   EXPECT_EQ(dir_.ModificationTime("userdata/users.dat"), old_time);
+}
+
+// The close flushes first; a disk that refuses the data is the close's failure, and the file
+// is let go all the same.
+TEST_F(DosFilesTest, TheCloseFlushesFirstAndReportsARefusedFlush) {
+  for (const uint16_t refusal : {uint16_t{0}, uint16_t{EIO}}) {
+    SCOPED_TRACE(refusal);
+    FileHandle handle{};
+    ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+    const uint32_t flushes = PosixDos::FlushCount();
+    PosixDos::FailNextFlush(refusal);
+    EXPECT_EQ(PosixDos::FileClose(handle), refusal);
+    EXPECT_EQ(PosixDos::FlushCount(), flushes + 1);
+    EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), EBADF) << "still open";
+  }
 }
 
 TEST_F(DosFilesTest, AStampThatWasNeverTakenIsRefusedAndChangesNothing) {

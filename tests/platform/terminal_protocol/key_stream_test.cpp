@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,16 +161,30 @@ TEST_F(KeyStreamTest, DiscardingTheUnfinishedKeyLeavesNoEscAndKeepsTheQueuedKeys
   }
 }
 
+// The queue's size as the README promises it to the user ("wait in a queue of 64"); 0 when
+// the README no longer says.
+size_t PromisedQueueSize() {
+  std::ifstream readme(BMEDIT_SOURCE_DIR "/README.md");
+  std::stringstream text;
+  text << readme.rdbuf();
+  const std::string contents = text.str();
+  std::smatch match;
+  if (!std::regex_search(contents, match, std::regex("wait in a queue of ([0-9]+)"))) return 0;
+  return std::stoul(match[1]);
+}
+
 // The terminal is read however many keys wait: a key typed into a full queue is lost, as
-// on the PC, and the ones before it keep their order.
+// on the PC, and the ones before it keep their order. The queue holds what the README says.
 TEST_F(KeyStreamTest, KeysQueueInOrderAndKeysBeyondAFullQueueAreLost) {
+  const size_t promised = PromisedQueueSize();
+  ASSERT_EQ(promised, 64u) << "the README's queue of 64 typed-ahead keys";
   std::string typed;
   for (int i = 0; i < 100; ++i) typed += static_cast<char>('0' + i % 10);
   Feed(typed, 0);
-  EXPECT_EQ(KeyStream::KeysLost(), typed.size() - PcModel::kQueueCapacity);
+  EXPECT_EQ(KeyStream::KeysLost(), typed.size() - promised);
   EXPECT_GT(KeyStream::Room(), 0u);
   const std::vector<uint16_t> keys = TakeAll();
-  ASSERT_EQ(keys.size(), PcModel::kQueueCapacity);
+  ASSERT_EQ(keys.size(), promised);
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] & 0xFF, typed[i]) << i;
   Feed("7", 0);  // room again
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{0x0837});

@@ -1,11 +1,13 @@
 #include "platform/terminal_protocol/screen_writer.h"
 
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <vterm.h>
 
 #include <iterator>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,50 @@ ScreenWriter::Cursor CursorAt(uint8_t row, uint8_t column) {
   return ScreenWriter::Cursor{row, column, 6, 7, false};
 }
 
+// The Linux console's one difference that matters to the colours: SGR 90-97 set the bold
+// intensity as well, and it stays until SGR 22 or 0, so that 30-37 after them would show
+// bright. libvterm and tmux do not keep it; this model follows every SGR of the output and
+// remembers the first one after which the console would show another brightness than the
+// colour asked for.
+class LinuxConsoleIntensity {
+ public:
+  void Feed(const std::string& bytes) {
+    for (size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+      size_t end = at + 2;
+      while (end < bytes.size() &&
+             (isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';')) {
+        ++end;
+      }
+      if (end >= bytes.size() || bytes[end] != 'm') continue;
+      Apply(bytes.substr(at + 2, end - at - 2));
+    }
+  }
+  const std::string& fault() const { return fault_; }
+
+ private:
+  void Apply(const std::string& parameters) {
+    std::stringstream list(parameters.empty() ? "0" : parameters);
+    std::string item;
+    while (std::getline(list, item, ';')) {
+      const int value = item.empty() ? 0 : std::stoi(item);
+      if (value == 0 || value == 22) bold_ = false;
+      if (value == 0 || value == 39) bright_colour_ = false;
+      if (value == 1) bold_ = true;
+      if (value >= 30 && value <= 37) bright_colour_ = false;
+      if (value >= 90 && value <= 97) bright_colour_ = bold_ = true;
+    }
+    if (bold_ != bright_colour_ && fault_.empty()) {
+      fault_ = "after SGR " + parameters + " the Linux console shows the foreground " +
+               (bold_ ? "bright" : "dark");
+    }
+  }
+
+  bool bold_ = false;
+  bool bright_colour_ = false;
+  std::string fault_;
+};
+
 // A terminal emulator that takes the writer's output, with what a test needs to know of it.
 class Emulator {
  public:
@@ -62,9 +108,12 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void Feed(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    linux_console_.Feed(bytes);
+  }
   void Feed(const OutputBuffer& out) {
-    vterm_input_write(vt_, reinterpret_cast<const char*>(out.bytes), out.length);
+    Feed(std::string(reinterpret_cast<const char*>(out.bytes), out.length));
   }
 
   VTermScreenCell Cell(int row, int column) const {
@@ -85,6 +134,7 @@ class Emulator {
   // Empty when the emulated screen shows `image` in its top-left corner with the colours the
   // writer promises, and blanks beyond it; otherwise the first difference.
   std::string Compare(const Image& image) const {
+    if (!linux_console_.fault().empty()) return linux_console_.fault();
     for (int row = 0; row < rows_; ++row) {
       for (int column = 0; column < columns_; ++column) {
         const VTermScreenCell cell = Cell(row, column);
@@ -132,6 +182,7 @@ class Emulator {
   VTermScreenCallbacks callbacks_{};
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;  // 0: never set
+  LinuxConsoleIntensity linux_console_;
 };
 
 OutputBuffer g_out;
@@ -312,11 +363,23 @@ TEST_F(ScreenWriterTest, TheCursorTakesTheCheapestMove) {
     const char* bytes;
   };
   const Case cases[] = {
-      {4, 12, 4, 13, "\x1b[C"},    {4, 12, 4, 20, "\x1b[8C"},      {4, 13, 4, 12, "\b"},
-      {4, 13, 4, 11, "\b\b"},      {10, 50, 10, 10, "\x1b[40D"},   {4, 13, 4, 0, "\r"},
-      {4, 13, 5, 13, "\n"},        {4, 13, 6, 0, "\n\n\r"},        {4, 13, 3, 13, "\x1b[A"},
-      {4, 13, 14, 13, "\x1b[10B"}, {4, 13, 20, 40, "\x1b[21;41H"}, {4, 13, 0, 0, "\x1b[H"},
-      {20, 1, 5, 1, "\x1b[15A"},   {9, 30, 10, 28, "\n\b\b"},
+      {4, 12, 4, 13, "\x1b[C"},
+      {4, 12, 4, 20, "\x1b[8C"},
+      {4, 13, 4, 12, "\b"},
+      {4, 13, 4, 11, "\b\b"},
+      {10, 50, 10, 10, "\x1b[40D"},
+      {4, 13, 4, 0, "\r"},
+      {4, 13, 5, 13, "\n"},
+      {4, 13, 6, 0, "\n\n\r"},
+      {4, 13, 3, 13, "\x1b[A"},
+      {4, 13, 14, 13, "\x1b[10B"},
+      {4, 13, 20, 40, "\x1b[21;41H"},
+      {4, 13, 0, 0, "\x1b[H"},
+      {20, 1, 5, 1, "\x1b[15A"},
+      {9, 30, 10, 28, "\n\b\b"},
+      // Far to the left near the start of the row: CR then CUF beats CUB.
+      {10, 50, 10, 1, "\r\x1b[C"},
+      {9, 70, 10, 1, "\n\r\x1b[C"},
   };
   for (const Case& c : cases) {
     Emulator emulator(kRows, kColumns);

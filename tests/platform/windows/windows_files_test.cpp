@@ -166,6 +166,26 @@ TEST_F(WindowsFiles, AStampNeverReadIsNotSet) {
   EXPECT_EQ(LastWriteTime(L"userdata\\users.dat"), kStamp);
 }
 
+// No sharing keeps other programs from the file's bytes, not from its times: another program
+// that only sets the last-write time (a touch) is seen, until the program writes itself.
+TEST_F(WindowsFiles, TheCheckSeesAnotherProgramsTouch) {
+  constexpr uint64_t kStamp = 124285165300000000ull;
+  SetLastWriteTime(L"userdata\\users.dat", kStamp);
+  const FileHandle handle = Open();
+  EXPECT_EQ(Platform::FileCheckUnchanged(handle), 0);
+  HANDLE other = CreateFileW(L"userdata\\users.dat", FILE_WRITE_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE) << GetLastError();
+  const uint64_t later = kStamp + 10000000ull;
+  FILETIME touched{static_cast<DWORD>(later), static_cast<DWORD>(later >> 32)};
+  ASSERT_TRUE(SetFileTime(other, nullptr, nullptr, &touched));
+  CloseHandle(other);
+  EXPECT_EQ(Platform::FileCheckUnchanged(handle), ERROR_FILE_INVALID);
+  ASSERT_EQ(Platform::FileClose(handle), 0);
+  EXPECT_EQ(LastWriteTime(L"userdata\\users.dat"), later);
+}
+
 TEST_F(WindowsFiles, AReadOnlyFileIsRefusedWhoeverRunsTheProgram) {
   ASSERT_TRUE(SetFileAttributesW(L"userdata\\users.dat", FILE_ATTRIBUTE_READONLY));
   Open(ERROR_ACCESS_DENIED);
