@@ -64,6 +64,7 @@ using FileSeam::kServiceChangeDirectory;
 using FileSeam::kServiceCheckUnchanged;
 using FileSeam::kServiceClose;
 using FileSeam::kServiceCount;
+using FileSeam::kServiceFlush;
 using FileSeam::kServiceGetAttributes;
 using FileSeam::kServiceGetStamp;
 using FileSeam::kServiceOpen;
@@ -72,7 +73,6 @@ using FileSeam::kServiceReturnToDirectory;
 using FileSeam::kServiceSeek;
 using FileSeam::kServiceSetStamp;
 using FileSeam::kServiceWrite;
-using FileSeam::kServiceFlush;
 
 // The `skip`+1-th call of `service` (counting from the injection) fails with `error`.
 // For reads and writes, an error of 0 means the call succeeds but transfers no byte.
