@@ -28,17 +28,20 @@ constexpr size_t QuestionsLength() {
 }
 constexpr size_t kQuestionsLength = QuestionsLength();
 
-// All the questions, for one write: the terminal then answers them in one go.
+// All the questions, for one write: the terminal then answers them in one go. The cursor
+// style is asked only of a terminal that sets it by DECSCUSR: the Linux console knows no
+// control strings and would show the question's text.
 struct Questions {
   uint8_t bytes[kQuestionsLength];
+  size_t length;
 };
-Questions JoinQuestions() {
+Questions JoinQuestions(bool ask_cursor_style) {
   Questions questions{};
-  size_t length = 0;
   for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
+    if (question.answer == TerminalReplies::kCursorStyle && !ask_cursor_style) continue;
     const size_t size = strlen(question.bytes);
-    memcpy(questions.bytes + length, question.bytes, size);
-    length += size;
+    memcpy(questions.bytes + questions.length, question.bytes, size);
+    questions.length += size;
   }
   return questions;
 }
@@ -48,8 +51,9 @@ Questions JoinQuestions() {
 void Send(Result& result) {
   result = Result{};
   result.asked_at_us = NowUs();
-  const Questions questions = JoinQuestions();
-  result.asked = TerminalControl::WriteAll(questions.bytes, kQuestionsLength);
+  const Questions questions = JoinQuestions(TerminalControl::CurrentCapabilities().cursor_style ==
+                                            ScreenWriter::kDecscusr);
+  result.asked = TerminalControl::WriteAll(questions.bytes, questions.length);
 }
 
 void Await(Result& result) {

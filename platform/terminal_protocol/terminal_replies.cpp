@@ -19,10 +19,47 @@ constexpr Answer kNoAnswer{kNotAnAnswer, 0, 0, 0};
 
 constexpr uint32_t kGnuScreenType = 83;
 
+// The cursor style's answer at `bytes` (after ESC P): "1 $ r Ps SP q ST" with the style,
+// "0 $ r ST" without (older xterms swap 0 and 1: the body tells). `first` is the style, or
+// kNoStyle; anything longer than a style's answer is none.
+constexpr uint32_t kNoStyle = 0xFFFF;
+constexpr size_t kLongestStyleAnswer = 16;
+
+Answer CursorStyleAnswerAt(const uint8_t* bytes, size_t length) {
+  const uint8_t opening[] = {kEsc, 'P', '?', '$', 'r'};  // '?': 0 or 1
+  for (size_t i = 0; i < sizeof opening; ++i) {
+    if (i == length) return Answer{kIncomplete, 0, 0, 0};
+    const bool fits = opening[i] == '?' ? bytes[i] == '0' || bytes[i] == '1' : bytes[i] == opening[i];
+    if (!fits) return kNoAnswer;
+  }
+  size_t end = sizeof opening;
+  while (end < length && bytes[end] != kEsc) {
+    if (end == kLongestStyleAnswer) return kNoAnswer;
+    ++end;
+  }
+  if (end + 1 >= length) return Answer{kIncomplete, 0, 0, 0};
+  if (bytes[end + 1] != '\\') return kNoAnswer;
+  // The body between "r" and ST: digits, then " q".
+  const uint8_t* body = bytes + sizeof opening;
+  const size_t body_length = end - sizeof opening;
+  uint32_t style = 0;
+  size_t digits = 0;
+  while (digits < body_length && body[digits] >= '0' && body[digits] <= '9') {
+    style = style * 10 + (body[digits] - '0');
+    if (style > kParameterCap) style = kParameterCap;
+    ++digits;
+  }
+  const bool has_style = digits > 0 && body_length == digits + 2 && body[digits] == ' ' &&
+                         body[digits + 1] == 'q';
+  return Answer{kCursorStyle, end + 2, has_style ? style : kNoStyle, 0};
+}
+
 // The answer that starts at `bytes`, if one does: ESC [ row ; column R, ESC [ ? flags u,
-// ESC [ > params c or ESC [ ? params c, the parameters being digits and semicolons.
+// ESC [ > params c or ESC [ ? params c, the parameters being digits and semicolons, or the
+// cursor style's DCS answer.
 Answer AnswerAt(const uint8_t* bytes, size_t length) {
   Answer answer{kIncomplete, 0, 0, 0};
+  if (length >= 2 && bytes[0] == kEsc && bytes[1] == 'P') return CursorStyleAnswerAt(bytes, length);
   const uint8_t introducer[] = {kEsc, '['};
   for (size_t i = 0; i < 2; ++i) {
     if (i == length) return answer;
@@ -63,6 +100,8 @@ bool Awaited(Kind kind, const Replies& replies) {
       return replies.cursor_reports < kCursorReportCount;
     case kKittyFlags:
       return !replies.kitty_flags_seen;
+    case kCursorStyle:
+      return !replies.cursor_style_seen;
     case kSecondary:
       return !replies.secondary_seen;
     case kPrimary:
@@ -87,6 +126,11 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
   } else if (answer.kind == kKittyFlags) {
     replies.kitty_flags_seen = true;
     replies.kitty_flags = Narrow(answer.first);
+  } else if (answer.kind == kCursorStyle) {
+    constexpr uint32_t kHighestStyle = 6;  // DECSCUSR's steady bar
+    replies.cursor_style_seen = true;
+    replies.cursor_style_known = answer.first <= kHighestStyle;
+    replies.cursor_style = replies.cursor_style_known ? static_cast<uint8_t>(answer.first) : 0;
   } else if (answer.kind == kSecondary) {
     replies.secondary_seen = true;
     replies.terminal_type = Narrow(answer.first);
@@ -94,6 +138,22 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
     replies.primary_seen = true;
   }
   return answer.length;
+}
+
+bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies) {
+  return length >= 2 && !replies.primary_seen && AnswerAt(bytes, length).kind == kIncomplete;
+}
+
+size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes,
+                      size_t length, Replies& replies) {
+  constexpr size_t kLongestTail = 32;
+  uint8_t joined[kLongestAnswerHead + kLongestTail];
+  if (head_length > kLongestAnswerHead) return 0;
+  const size_t tail_length = length < kLongestTail ? length : kLongestTail;
+  memcpy(joined, head, head_length);
+  memcpy(joined + head_length, bytes, tail_length);
+  const size_t taken = TakeAnswer(joined, head_length + tail_length, replies);
+  return taken > head_length ? taken - head_length : 0;
 }
 
 void Extract(uint8_t* bytes, size_t& length, Replies& replies) {
