@@ -1,7 +1,7 @@
 #include "platform/terminal/key_input.h"
 
 #include <errno.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,6 +30,35 @@ int64_t Nearer(int64_t a, int64_t b) {
   return a < b ? a : b;
 }
 
+// What the wait found.
+struct Ready {
+  bool failed;  // the wait itself failed (not a signal)
+  bool wake;    // a signal arrived
+  bool input;   // bytes to read, or the input's end
+  bool output;  // room for output
+};
+
+// The one wait on the terminal: for input, a signal's wake-up and, with `for_output`, room
+// for output, at most `timeout_ms` (negative: without limit). By poll, which takes
+// descriptors of any number (select's sets end at FD_SETSIZE, and an inherited crowd of
+// descriptors pushes the wake pipe past it).
+Ready WaitForTerminal(int64_t timeout_ms, bool for_output) {
+  constexpr int kLongestPollMs = 1 << 30;
+  pollfd fds[3] = {
+      {TerminalSignals::WakeFd(), POLLIN, 0},
+      {TerminalControl::InputFd(), POLLIN, 0},
+      {TerminalControl::OutputFd(), POLLOUT, 0},
+  };
+  const int timeout = timeout_ms < 0 ? -1
+                      : timeout_ms > kLongestPollMs ? kLongestPollMs
+                                                    : static_cast<int>(timeout_ms);
+  const int ready = poll(fds, for_output ? 3 : 2, timeout);
+  if (ready < 0) return Ready{errno != EINTR, false, false, false};
+  constexpr short kInputEvents = POLLIN | POLLHUP | POLLERR;
+  return Ready{false, (fds[0].revents & POLLIN) != 0, (fds[1].revents & kInputEvents) != 0,
+               for_output && (fds[2].revents & (POLLOUT | POLLHUP | POLLERR)) != 0};
+}
+
 void ReadInput() {
   uint8_t bytes[kReadBytes];
   const ssize_t count = read(TerminalControl::InputFd(), bytes, sizeof bytes);
@@ -55,32 +84,35 @@ void Take(const uint8_t* bytes, size_t length) {
 void Pump(int64_t timeout_ms) {
   TerminalSession::HandleSignals();
   if (BreakPending()) return;
-  const int input = TerminalControl::InputFd();
-  const int wake = TerminalSignals::WakeFd();
   // Read however many keys wait, so that the break is seen behind any number of them.
   const int64_t wait_ms = Nearer(timeout_ms, KeyStream::MsUntilExpiry(NowMs()));
-
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(wake, &readable);
-  FD_SET(input, &readable);
-  timeval timeout{};
-  if (wait_ms >= 0) {
-    timeout.tv_sec = static_cast<time_t>(wait_ms / 1000);
-    timeout.tv_usec = static_cast<suseconds_t>((wait_ms % 1000) * 1000);
-  }
-  const int highest = input > wake ? input : wake;
-  const int ready =
-      select(highest + 1, &readable, nullptr, nullptr, wait_ms >= 0 ? &timeout : nullptr);
-  if (ready < 0) {
-    if (errno != EINTR) g_input_ended = true;
-    return;  // a signal: answered at the next pump
-  }
-  if (FD_ISSET(wake, &readable)) TerminalSession::HandleSignals();
-  if (FD_ISSET(input, &readable)) {
+  const Ready ready = WaitForTerminal(wait_ms, false);
+  if (ready.failed) g_input_ended = true;
+  if (ready.wake) TerminalSession::HandleSignals();
+  if (ready.input) {
     ReadInput();
   } else {
     KeyStream::Expire(NowMs());  // no byte waits now: a lone Esc may be the Esc key
+  }
+}
+
+void WriteFrame(const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    if (BreakPending()) {
+      TerminalControl::WriteAll(bytes, length);  // gives up on a stalled terminal
+      return;
+    }
+    const long written = TerminalControl::WriteWithoutWaiting(bytes, length);
+    if (written < 0) return;  // the terminal is gone: the input ends too
+    bytes += written;
+    length -= static_cast<size_t>(written);
+    if (length == 0) return;
+    if (written > 0) continue;
+    const Ready ready = WaitForTerminal(-1, true);
+    if (ready.failed) return;
+    // The signals are answered once the frame is out; the break signal ends the wait.
+    if (ready.wake) TerminalSignals::ClearWake();
+    if (ready.input) ReadInput();
   }
 }
 
@@ -92,7 +124,10 @@ void Wait(uint32_t milliseconds) {
 }
 
 bool BreakPending() {
-  return TerminalSignals::BreakRequested() || KeyStream::BreakSeen() || g_input_ended;
+  if (TerminalSignals::BreakRequested()) return true;
+  if (!KeyStream::BreakSeen() && !g_input_ended) return false;
+  TerminalSignals::RequestBreak();  // the writes give up on a stalled terminal from here on
+  return true;
 }
 
 }  // namespace KeyInput

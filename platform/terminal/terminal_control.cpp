@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_control.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
@@ -26,6 +27,11 @@ constexpr size_t kAlternateStates = TerminalReplies::kAlternateIgnored + 1;
 // before it is left, first of all.
 constexpr const char* kPushKittyFlags = "\x1b[>1u";
 constexpr const char* kPopKittyFlags = "\x1b[<u";
+// DECCKM and DECKPAM set and reset: terminfo's smkx and rmkx for xterm, st and most others.
+constexpr const char* kKeypadApplication = "\x1b[?1h\x1b=";
+constexpr const char* kKeypadNumeric = "\x1b[?1l\x1b>";
+constexpr const char* kAutowrapOff = "\x1b[?7l";
+constexpr uint8_t kNoStyleFound = 0xFF;
 
 struct Sequence {
   char bytes[kSequenceCapacity];
@@ -35,12 +41,15 @@ struct Sequence {
 struct State {
   int input_fd = -1;
   int output_fd = -1;
+  int own_output_fd = -1;  // the non-blocking description opened for the output, or -1
   Capabilities capabilities{};
   termios saved{};
   bool saved_valid = false;
   // Index: what the terminal said of its alternate screen (TerminalReplies::AlternateScreen),
   // then: the kitty flags pushed (1) or not (0).
   Sequence enter[kAlternateStates][2]{};
+  Sequence reassert{};  // the modes alone, for a screen that is up already
+  uint8_t found_style = kNoStyleFound;
   // Index: as above, the shape the program chose reset (1) or the terminal's left alone (0),
   // the kitty flags popped (1) or never pushed (0).
   Sequence restore[kAlternateStates][2][2]{};
@@ -83,15 +92,30 @@ void Append(Sequence& sequence, const char* text) {
   sequence.length += length;
 }
 
+// The cursor as the terminal had it: the style it answered, else its default.
+void AppendShapeReset(Sequence& sequence, const Capabilities& capabilities) {
+  if (capabilities.cursor_style == ScreenWriter::kLinuxConsole) {
+    Append(sequence, "\x1b[?0c");
+    return;
+  }
+  const uint8_t style = g_terminal.found_style == kNoStyleFound ? 0 : g_terminal.found_style;
+  const char text[] = {'\x1b', '[', static_cast<char>('0' + style % 10), ' ', 'q', '\0'};
+  Append(sequence, text);
+}
+
 void BuildSequences() {
   const Capabilities& capabilities = g_terminal.capabilities;
+  g_terminal.reassert = Sequence{};
+  Append(g_terminal.reassert, kAutowrapOff);
+  Append(g_terminal.reassert, kKeypadApplication);
   for (size_t state = 0; state < kAlternateStates; ++state) {
     const ScreenRow& screen = kScreenRows[state];
     for (size_t kitty = 0; kitty < 2; ++kitty) {
       Sequence& enter = g_terminal.enter[state][kitty];
       enter = Sequence{};
       if (screen.enters_alternate) Append(enter, "\x1b[?1049h");
-      Append(enter, "\x1b[?7l");
+      Append(enter, kAutowrapOff);
+      Append(enter, kKeypadApplication);
       if (kitty != 0) Append(enter, kPushKittyFlags);
       for (size_t shape = 0; shape < 2; ++shape) {
         Sequence& restore = g_terminal.restore[state][shape][kitty];
@@ -100,10 +124,8 @@ void BuildSequences() {
         Append(restore, "\x1b[0m");
         if (screen.clears_at_end) Append(restore, "\x1b[H\x1b[2J");
         Append(restore, "\x1b[?25h");
-        if (shape != 0) {
-          Append(restore, capabilities.cursor_style == ScreenWriter::kLinuxConsole ? "\x1b[?0c"
-                                                                                   : "\x1b[0 q");
-        }
+        if (shape != 0) AppendShapeReset(restore, capabilities);
+        Append(restore, kKeypadNumeric);
         Append(restore, "\x1b[?7h");
         if (screen.enters_alternate) Append(restore, "\x1b[?1049l");
       }
@@ -175,8 +197,10 @@ bool SetAttributes(const termios& settings, int when) {
 
 }  // namespace
 
-Capabilities Probe(const char* term, bool utf8) {
-  Capabilities capabilities{utf8, ScreenWriter::kDecscusr};
+Capabilities Probe(const char* term, bool utf8, const char* colorterm) {
+  const bool direct = colorterm != nullptr &&
+                      (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0);
+  Capabilities capabilities{utf8, ScreenWriter::kDecscusr, direct};
   for (const TermRow& row : kTermRows) {
     if (strncmp(term, row.prefix, strlen(row.prefix)) == 0) {
       capabilities.cursor_style = row.cursor_style;
@@ -185,9 +209,22 @@ Capabilities Probe(const char* term, bool utf8) {
   return capabilities;
 }
 
+// A description of the terminal of its own, non-blocking, for the output; -1 where the
+// output is non-blocking already, or the terminal has no name or cannot be opened again.
+int OpenOwnOutput(int output_fd) {
+  const int flags = fcntl(output_fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) != 0) return -1;
+  const char* name = ttyname(output_fd);
+  if (name == nullptr) return -1;
+  return open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
 bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
   g_terminal.input_fd = input_fd;
-  g_terminal.output_fd = output_fd;
+  if (g_terminal.own_output_fd >= 0) close(g_terminal.own_output_fd);
+  g_terminal.own_output_fd = OpenOwnOutput(output_fd);
+  g_terminal.output_fd = g_terminal.own_output_fd >= 0 ? g_terminal.own_output_fd : output_fd;
+  g_terminal.found_style = kNoStyleFound;
   g_terminal.capabilities = capabilities;
   g_terminal.alternate = TerminalReplies::kAlternateUnknown;
   g_terminal.screen_entered = 0;
@@ -225,6 +262,11 @@ bool EnterProgramMode() {
 }
 
 void EnterProgramScreen() {
+  if (g_terminal.screen_entered != 0) {
+    WriteBytes(reinterpret_cast<const uint8_t*>(g_terminal.reassert.bytes),
+               g_terminal.reassert.length);
+    return;
+  }
   const Sequence& enter =
       g_terminal.enter[g_terminal.alternate][g_terminal.kitty_keys != 0 ? 1 : 0];
   g_terminal.screen_entered = 1;  // from here on a restore leaves the program's screen
@@ -235,6 +277,12 @@ void NoteCursorShapeChanged() { g_terminal.shape_changed = 1; }
 
 void UseKittyKeys() {
   if (g_terminal.screen_entered == 0) g_terminal.kitty_keys = 1;
+}
+
+void SetFoundCursorStyle(uint8_t style) {
+  if (g_terminal.screen_entered != 0 || !g_terminal.saved_valid) return;
+  g_terminal.found_style = style;
+  BuildSequences();  // nothing reads them until the screen is entered
 }
 
 void Restore() {
@@ -250,6 +298,18 @@ void Restore() {
 }
 
 bool WriteAll(const uint8_t* bytes, size_t length) { return WriteBytes(bytes, length); }
+
+long WriteWithoutWaiting(const uint8_t* bytes, size_t length) {
+  if (g_terminal.output_gone != 0) return -1;
+  for (;;) {
+    const ssize_t written = write(g_terminal.output_fd, bytes, length);
+    if (written >= 0) return written;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    g_terminal.output_gone = 1;
+    return -1;
+  }
+}
 
 bool QuerySize(uint16_t& rows, uint16_t& columns) {
   winsize size{};

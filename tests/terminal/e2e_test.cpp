@@ -357,36 +357,27 @@ TEST(TerminalEndToEnd, CursorKeysArriveInTheirOtherFormsAndAltKeysDoNothing) {
   EXPECT_EQ(run.ExitStatus(), 0);
 }
 
-// The terminal's own cursor shape stands for insert mode until Ins is pressed; Ins gives the
-// block, Ins again the underline (not the terminal's own shape, often a block), and the end
-// restores the terminal's own shape in any case.
-TEST(TerminalEndToEnd, TheCursorShapeIsTheTerminalsOwnUntilIns) {
-  {
-    Game game;
-    ProgramRun run(game.Path());
-    WaitForForm(run);
-    run.tmux().SendKeys({"Escape"});
-    ASSERT_TRUE(run.WaitForEnd());
-    ASSERT_NE(run.Output().find("\x1b[?1049h"), std::string::npos) << "the start was not recorded";
-    EXPECT_EQ(run.Output().find(" q"), std::string::npos) << "a shape was sent";
-  }
+// The cursor shows the mode as the PC shows it from the first frame: the underline for
+// insert mode, the block after Ins, the underline again after the second; the end puts back
+// the terminal's default (tmux does not answer what its style is), once.
+TEST(TerminalEndToEnd, TheCursorShowsTheModeFromTheFirstFrame) {
   Game game;
   ProgramRun run(game.Path());
   WaitForForm(run);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[3 q") != std::string::npos; }))
+      << "insert mode did not show as the underline";
+  EXPECT_EQ(run.Output().find("\x1b[1 q"), std::string::npos) << "a block before Ins";
   run.tmux().SendKeys({"IC"});  // Ins
   ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[1 q") != std::string::npos; }));
+  const size_t block = run.Output().find("\x1b[1 q");
   run.tmux().SendKeys({"IC"});
-  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[3 q") != std::string::npos; }));
-  run.tmux().SendKeys({"IC", "Escape"});
+  ASSERT_TRUE(
+      run.WaitUntil([&] { return run.Output().find("\x1b[3 q", block) != std::string::npos; }));
+  run.tmux().SendKeys({"Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   const std::string output = run.Output();
-  const size_t underline = output.find("\x1b[3 q");
   EXPECT_EQ(output.find("\x1b[0 q"), output.rfind("\x1b[0 q")) << "reset more than once";
-  EXPECT_GT(output.find("\x1b[0 q"), underline) << "reset before the end";
-  const size_t block = output.rfind("\x1b[1 q");
-  ASSERT_NE(block, std::string::npos);
-  EXPECT_GT(block, underline) << "the second Ins did not give the block again";
-  EXPECT_NE(output.find("\x1b[0 q", block), std::string::npos) << "the end did not restore it";
+  EXPECT_GT(output.find("\x1b[0 q"), output.rfind("\x1b[3 q")) << "reset before the end";
   EXPECT_EQ(run.ExitStatus(), 0);
 }
 
@@ -596,12 +587,14 @@ TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoK
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(game.Bytes()[29], 6) << "Mission 7 was not saved";
   EXPECT_EQ(shown.find('\a', questions_end), std::string::npos) << "a key beeped";
-  EXPECT_NE(shown.find("\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[H\x1b[2J\x1b[?25h\x1b[0 q\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"),
+            std::string::npos);
 }
 
 // A terminal with the kitty keyboard protocol: the program pushes its "disambiguate escape
 // codes" once it is on its own screen, takes Esc as CSI 27 u (which means nothing without
-// the protocol) and pops the flags first of all when it leaves.
+// the protocol) and pops the flags first of all when it leaves, putting back the cursor
+// style the terminal said it had.
 TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   Game game;
   int master = -1;
@@ -609,9 +602,10 @@ TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   ASSERT_GT(child, 0);
   std::string shown;
   ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
-  WriteToProgram(master, "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1b[>1;4000;29c\x1b[?62;22c");
+  WriteToProgram(master,
+                 "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1bP1$r6 q\x1b\\\x1b[>1;4000;29c\x1b[?62;22c");
   ASSERT_TRUE(ReadUntil(master, "Higher Limit", shown)) << "the form never came";
-  EXPECT_NE(shown.find("\x1b[?1049h\x1b[?7l\x1b[>1u"), std::string::npos) << "no push";
+  EXPECT_NE(shown.find("\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=\x1b[>1u"), std::string::npos) << "no push";
   WriteToProgram(master, "\x7f");
   const size_t typed_from = shown.size();
   WriteToProgram(master, "\x1b[55u");  // 7, as a terminal that reports every key sends it
@@ -627,7 +621,8 @@ TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(game.Bytes()[29], 6) << "Mission 7 was not saved";
-  EXPECT_NE(shown.find("\x1b[<u\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[<u\x1b[0m\x1b[?25h\x1b[6 q\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"),
+            std::string::npos);
 }
 
 }  // namespace
