@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -209,14 +210,27 @@ Capabilities Probe(const char* term, bool utf8, const char* colorterm) {
   return capabilities;
 }
 
+// Opens terminal `name` for the output, non-blocking; -1 unless it is the terminal that
+// `output` holds.
+int OpenSameTerminal(const char* name, const struct stat& output) {
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat opened {};
+  if (fd >= 0 && fstat(fd, &opened) == 0 && opened.st_rdev == output.st_rdev) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
 // A description of the terminal of its own, non-blocking, for the output; -1 where the
-// output is non-blocking already, or the terminal has no name or cannot be opened again.
+// output is non-blocking already, or the terminal cannot be opened again. Mostly it is the
+// controlling terminal, /dev/tty, which needs no search for its name.
 int OpenOwnOutput(int output_fd) {
   const int flags = fcntl(output_fd, F_GETFL);
-  if (flags < 0 || (flags & O_NONBLOCK) != 0) return -1;
+  struct stat output {};
+  if (flags < 0 || (flags & O_NONBLOCK) != 0 || fstat(output_fd, &output) != 0) return -1;
+  const int fd = OpenSameTerminal("/dev/tty", output);
+  if (fd >= 0) return fd;
   const char* name = ttyname(output_fd);
-  if (name == nullptr) return -1;
-  return open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  return name == nullptr ? -1 : OpenSameTerminal(name, output);
 }
 
 bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
