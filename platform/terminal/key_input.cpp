@@ -49,7 +49,7 @@ Ready WaitForTerminal(int64_t timeout_ms, bool for_output) {
       {TerminalControl::InputFd(), POLLIN, 0},
       {TerminalControl::OutputFd(), POLLOUT, 0},
   };
-  const int timeout = timeout_ms < 0 ? -1
+  const int timeout = timeout_ms < 0                ? -1
                       : timeout_ms > kLongestPollMs ? kLongestPollMs
                                                     : static_cast<int>(timeout_ms);
   const int ready = poll(fds, for_output ? 3 : 2, timeout);

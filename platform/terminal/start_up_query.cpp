@@ -51,8 +51,8 @@ Questions JoinQuestions(bool ask_cursor_style) {
 void Send(Result& result) {
   result = Result{};
   result.asked_at_us = NowUs();
-  const Questions questions = JoinQuestions(TerminalControl::CurrentCapabilities().cursor_style ==
-                                            ScreenWriter::kDecscusr);
+  const Questions questions =
+      JoinQuestions(TerminalControl::CurrentCapabilities().cursor_style == ScreenWriter::kDecscusr);
   result.asked = TerminalControl::WriteAll(questions.bytes, questions.length);
 }
 

@@ -30,10 +30,10 @@ constexpr Decoded kNeedMoreBytes{kNeedMore, 0, 0};
 // ---- What a final byte means ---------------------------------------------------------------
 
 enum FinalKind : uint8_t {
-  kNoKey,        // swallowed
-  kExtendedKey,  // `key`, with the modifier from the parameters unless `fixed`
-  kTildeKey,     // the key numbered by the first parameter (kTildeKeys), modifier as above
-  kWordKey,      // the key word `word`
+  kNoKey,         // swallowed
+  kExtendedKey,   // `key`, with the modifier from the parameters unless `fixed`
+  kTildeKey,      // the key numbered by the first parameter (kTildeKeys), modifier as above
+  kWordKey,       // the key word `word`
   kCursorReport,  // F3 when the first parameter is 1 or absent, else a reply: swallowed
   kInsertMode     // CSI 4 h (set the insert mode): st's Ins outside the keypad mode
 };
@@ -276,8 +276,8 @@ Decoded CodedKey(uint32_t code, uint32_t modifiers, size_t consumed, bool utf8) 
 // CSI code ; modifiers u, and xterm's modifyOtherKeys form CSI 27 ; modifiers ; code ~.
 // Without the kitty protocol only a form with its modifier parameter is a key: that is how
 // modifyOtherKeys sends it.
-Decoded CodedKeyOfCsi(const Parameters& parameters, uint8_t final_byte, size_t consumed,
-                      bool utf8, bool kitty_keys) {
+Decoded CodedKeyOfCsi(const Parameters& parameters, uint8_t final_byte, size_t consumed, bool utf8,
+                      bool kitty_keys) {
   if (final_byte == 'u') {
     if (parameters.count == 0 || (!kitty_keys && parameters.count < 2)) return Nothing(consumed);
     return CodedKey(parameters.value[0], parameters.count > 1 ? parameters.value[1] : 1, consumed,
@@ -303,8 +303,8 @@ Decoded DecodeCsi(const uint8_t* bytes, size_t length, size_t start, bool utf8, 
     if (length < i + 2) return kNeedMoreBytes;
     const uint8_t letter = bytes[i + 1];
     if (letter >= 'A' && letter <= 'E') {
-      return Key(i + 2, PcKeys::ExtendedKeyWord(
-                            static_cast<Extended>(PcKeys::kF1 + (letter - 'A')), PcKeys::kPlain));
+      return Key(i + 2, PcKeys::ExtendedKeyWord(static_cast<Extended>(PcKeys::kF1 + (letter - 'A')),
+                                                PcKeys::kPlain));
     }
     return IsCsiFinalByte(letter) ? Nothing(i + 2) : Nothing(i + 1);
   }

@@ -83,9 +83,9 @@ void Wait(uint64_t now_ms) {
 // before one stays the Esc key), and the rest of one whose start was given up on with it.
 void TakeAnswers() {
   if (g_stream.answer_head_length > 0) {
-    const size_t tail =
-        TerminalReplies::TakeAnswerTail(g_stream.answer_head, g_stream.answer_head_length,
-                                        g_stream.pending, g_stream.pending_length, g_stream.replies);
+    const size_t tail = TerminalReplies::TakeAnswerTail(
+        g_stream.answer_head, g_stream.answer_head_length, g_stream.pending,
+        g_stream.pending_length, g_stream.replies);
     if (tail > 0) {
       g_stream.answer_head_length = 0;
       DropPending(tail);

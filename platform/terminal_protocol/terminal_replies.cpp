@@ -29,7 +29,8 @@ Answer CursorStyleAnswerAt(const uint8_t* bytes, size_t length) {
   const uint8_t opening[] = {kEsc, 'P', '?', '$', 'r'};  // '?': 0 or 1
   for (size_t i = 0; i < sizeof opening; ++i) {
     if (i == length) return Answer{kIncomplete, 0, 0, 0};
-    const bool fits = opening[i] == '?' ? bytes[i] == '0' || bytes[i] == '1' : bytes[i] == opening[i];
+    const bool fits =
+        opening[i] == '?' ? bytes[i] == '0' || bytes[i] == '1' : bytes[i] == opening[i];
     if (!fits) return kNoAnswer;
   }
   size_t end = sizeof opening;
@@ -49,8 +50,8 @@ Answer CursorStyleAnswerAt(const uint8_t* bytes, size_t length) {
     if (style > kParameterCap) style = kParameterCap;
     ++digits;
   }
-  const bool has_style = digits > 0 && body_length == digits + 2 && body[digits] == ' ' &&
-                         body[digits + 1] == 'q';
+  const bool has_style =
+      digits > 0 && body_length == digits + 2 && body[digits] == ' ' && body[digits + 1] == 'q';
   return Answer{kCursorStyle, end + 2, has_style ? style : kNoStyle, 0};
 }
 
@@ -144,8 +145,8 @@ bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies) {
   return length >= 2 && !replies.primary_seen && AnswerAt(bytes, length).kind == kIncomplete;
 }
 
-size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes,
-                      size_t length, Replies& replies) {
+size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes, size_t length,
+                      Replies& replies) {
   constexpr size_t kLongestTail = 32;
   uint8_t joined[kLongestAnswerHead + kLongestTail];
   if (head_length > kLongestAnswerHead) return 0;

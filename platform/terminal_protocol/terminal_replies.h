@@ -99,8 +99,8 @@ bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies);
 // be held with what follows: how many of `bytes[0, length)` end it (recorded in `replies`),
 // 0 when they do not begin with its end. Pre: head_length <= kLongestAnswerHead.
 constexpr size_t kLongestAnswerHead = 32;
-size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes,
-                      size_t length, Replies& replies);
+size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes, size_t length,
+                      Replies& replies);
 
 // Takes every awaited answer out of `bytes[0, length)`, wherever it stands, records it and
 // closes the gap; `length` becomes the number of bytes left, in their order. An answer not

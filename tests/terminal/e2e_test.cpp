@@ -602,8 +602,7 @@ TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   ASSERT_GT(child, 0);
   std::string shown;
   ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
-  WriteToProgram(master,
-                 "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1bP1$r6 q\x1b\\\x1b[>1;4000;29c\x1b[?62;22c");
+  WriteToProgram(master, "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1bP1$r6 q\x1b\\\x1b[>1;4000;29c\x1b[?62;22c");
   ASSERT_TRUE(ReadUntil(master, "Higher Limit", shown)) << "the form never came";
   EXPECT_NE(shown.find("\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=\x1b[>1u"), std::string::npos) << "no push";
   WriteToProgram(master, "\x7f");

@@ -218,10 +218,10 @@ TEST(TerminalControlTest, TheProgramsScreenIsKeptApartAsTheTerminalsAnswerSays) 
     const char* restore;
   };
   const Case cases[] = {
-      {TerminalReplies::kAlternateWorks, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=",
-       "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
-      {TerminalReplies::kAlternateIgnored, "\x1b[?7l\x1b[?1h\x1b=",
-       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h"},
+      {TerminalReplies::kAlternateWorks,
+       "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=", "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
+      {TerminalReplies::kAlternateIgnored,
+       "\x1b[?7l\x1b[?1h\x1b=", "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h"},
       {TerminalReplies::kAlternateUnknown, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=",
        "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
   };
@@ -385,8 +385,8 @@ TEST(TerminalControlTest, TheRestorePutsBackTheCursorStyleFound) {
     bool shape_shown;
     const char* reset;
   };
-  const Case cases[] = {{2, true, "\x1b[2 q"}, {5, true, "\x1b[5 q"}, {-1, true, "\x1b[0 q"},
-                        {-1, false, ""}};
+  const Case cases[] = {
+      {2, true, "\x1b[2 q"}, {5, true, "\x1b[5 q"}, {-1, true, "\x1b[0 q"}, {-1, false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.found);
     Pty pty = OpenPty();

@@ -199,7 +199,7 @@ TEST(KeyDecoderTest, SequencesAndStringsRunToTheirEnd) {
       {"\x1bP1\r\x1b\\z", KeyDecoder::kNothing, 6},
       {"\x1bP1\x07z", KeyDecoder::kNothing, 4},
       {"\x1b]0;x\x1az", KeyDecoder::kNothing, 6},            // SUB abandons it
-      {"\x1b]0;x\x03z\x07", KeyDecoder::kNothing, 8},       // Ctrl-C belongs to it
+      {"\x1b]0;x\x03z\x07", KeyDecoder::kNothing, 8},        // Ctrl-C belongs to it
       {"\x1b]0;x\x1c", KeyDecoder::kNothing, 5},             // the break byte too
       {"\x1b]0;\xc3\xa9\x7f\x07", KeyDecoder::kNothing, 8},  // characters of any kind belong
   };
@@ -258,13 +258,18 @@ TEST(KeyDecoderTest, WhatUnfinishedBytesAreWhenNoMoreCome) {
     uint16_t key_word;
   };
   const Case cases[] = {
-      {"\x1b", KeyDecoder::kKey, 0x011B},        {"\x1b[2$", KeyDecoder::kKey, 0x5200},
-      {"\x1b[5$", KeyDecoder::kKey, 0x4900},     {"\x1b[", KeyDecoder::kNothing, 0},
-      {"\x1b[1;5", KeyDecoder::kNothing, 0},     {"\x1b[1$-", KeyDecoder::kNothing, 0},
-      {"\x1b]0;title", KeyDecoder::kNothing, 0}, {"\x1b\x1b", KeyDecoder::kNothing, 0},
+      {"\x1b", KeyDecoder::kKey, 0x011B},
+      {"\x1b[2$", KeyDecoder::kKey, 0x5200},
+      {"\x1b[5$", KeyDecoder::kKey, 0x4900},
+      {"\x1b[", KeyDecoder::kNothing, 0},
+      {"\x1b[1;5", KeyDecoder::kNothing, 0},
+      {"\x1b[1$-", KeyDecoder::kNothing, 0},
+      {"\x1b]0;title", KeyDecoder::kNothing, 0},
+      {"\x1b\x1b", KeyDecoder::kNothing, 0},
       {"\xe2\x94", KeyDecoder::kNothing, 0},
       // A string's introducer alone is the Alt key typed: Alt-Shift-P, Alt-].
-      {"\x1bP", KeyDecoder::kKey, 0x1900},     {"\x1b]", KeyDecoder::kKey, 0x1B00},
+      {"\x1bP", KeyDecoder::kKey, 0x1900},
+      {"\x1b]", KeyDecoder::kKey, 0x1B00},
       {"\x1bP1$r", KeyDecoder::kNothing, 0},
   };
   for (const Case& c : cases) {

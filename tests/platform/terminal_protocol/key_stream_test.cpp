@@ -341,8 +341,9 @@ TEST_F(KeyStreamTest, ATypedAltKeyThatStartsAStringLeavesTheKeysAfterIt) {
     KeyStream::Expire(now_ms + 100);
     EXPECT_EQ(TakeAll(), (std::vector<uint16_t>{alt, kBackspace, kOne, kTwo, kEnter}));
   }
-  for (const std::string& burst : {std::string("\x1bP1$r0m\x1b\\"), std::string("\x1b]0;t\r\n12\x07"),
-                                   "\x1b]2;" + std::string(3000, '1') + "\x1b\\"}) {
+  for (const std::string& burst :
+       {std::string("\x1bP1$r0m\x1b\\"), std::string("\x1b]0;t\r\n12\x07"),
+        "\x1b]2;" + std::string(3000, '1') + "\x1b\\"}) {
     Reset(true, KeyStream::kDefaultEscapeDelayMs);
     Feed(burst.substr(0, burst.size() - 1), 0);
     KeyStream::Expire(400);
@@ -382,10 +383,8 @@ TEST_F(KeyStreamTest, TheRestOfAnAnswerSplitFarApartIsNoKeys) {
     std::vector<uint16_t> keys;
   };
   const Case cases[] = {
-      {"\x1b[10", "", ";1R", {kSeven}},
-      {"\x1b[10", "1", ";1R", {kOne, kSeven}},
-      {"\x1b\x1b[10", "", ";1R", {kEsc, kSeven}},
-      {"\x1bP1$r", "", "2 q\x1b\\", {kSeven}},
+      {"\x1b[10", "", ";1R", {kSeven}},           {"\x1b[10", "1", ";1R", {kOne, kSeven}},
+      {"\x1b\x1b[10", "", ";1R", {kEsc, kSeven}}, {"\x1bP1$r", "", "2 q\x1b\\", {kSeven}},
       {"\x1b[?62;", "", "22c", {kSeven}},
   };
   for (const Case& c : cases) {

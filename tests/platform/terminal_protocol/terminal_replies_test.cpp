@@ -120,7 +120,7 @@ TEST(TerminalRepliesTest, TheCursorStyleIsTakenFromItsAnswer) {
       {"\x1bP0$r\x1b\\", "", true, false, 0},
       {"\x1bP1$r9 q\x1b\\", "", true, false, 0},
       {"a\x1bP1$r1 q\x1b\\b", "ab", true, true, 1},
-      {"\x1bP1$r0m\x1b\\", "", true, false, 0},  // an answer to another question: no style
+      {"\x1bP1$r0m\x1b\\", "", true, false, 0},         // an answer to another question: no style
       {"\x1bP1$r2 q", "\x1bP1$r2 q", false, false, 0},  // the rest yet to come
       {"\x1bP2$r2 q\x1b\\", "\x1bP2$r2 q\x1b\\", false, false, 0},
   };
