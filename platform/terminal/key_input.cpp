@@ -35,11 +35,10 @@ struct Ready {
   bool failed;  // the wait itself failed (not a signal)
   bool wake;    // a signal arrived
   bool input;   // bytes to read, or the input's end
-  bool output;  // room for output
 };
 
 // The one wait on the terminal: for input, a signal's wake-up and, with `for_output`, room
-// for output, at most `timeout_ms` (negative: without limit). By poll, which takes
+// for output (which only ends the wait), at most `timeout_ms` (negative: without limit). By poll, which takes
 // descriptors of any number (select's sets end at FD_SETSIZE, and an inherited crowd of
 // descriptors pushes the wake pipe past it).
 Ready WaitForTerminal(int64_t timeout_ms, bool for_output) {
@@ -53,10 +52,9 @@ Ready WaitForTerminal(int64_t timeout_ms, bool for_output) {
                       : timeout_ms > kLongestPollMs ? kLongestPollMs
                                                     : static_cast<int>(timeout_ms);
   const int ready = poll(fds, for_output ? 3 : 2, timeout);
-  if (ready < 0) return Ready{errno != EINTR, false, false, false};
+  if (ready < 0) return Ready{errno != EINTR, false, false};
   constexpr short kInputEvents = POLLIN | POLLHUP | POLLERR;
-  return Ready{false, (fds[0].revents & POLLIN) != 0, (fds[1].revents & kInputEvents) != 0,
-               for_output && (fds[2].revents & (POLLOUT | POLLHUP | POLLERR)) != 0};
+  return Ready{false, (fds[0].revents & POLLIN) != 0, (fds[1].revents & kInputEvents) != 0};
 }
 
 void ReadInput() {
