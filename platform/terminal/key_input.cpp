@@ -38,9 +38,9 @@ struct Ready {
 };
 
 // The one wait on the terminal: for input, a signal's wake-up and, with `for_output`, room
-// for output (which only ends the wait), at most `timeout_ms` (negative: without limit). By poll, which takes
-// descriptors of any number (select's sets end at FD_SETSIZE, and an inherited crowd of
-// descriptors pushes the wake pipe past it).
+// for output (which only ends the wait), at most `timeout_ms` (negative: without limit).
+// By poll, which takes descriptors of any number (select's sets end at FD_SETSIZE, and an
+// inherited crowd of descriptors pushes the wake pipe past it).
 Ready WaitForTerminal(int64_t timeout_ms, bool for_output) {
   constexpr int kLongestPollMs = 1 << 30;
   pollfd fds[3] = {
