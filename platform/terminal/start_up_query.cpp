@@ -28,17 +28,20 @@ constexpr size_t QuestionsLength() {
 }
 constexpr size_t kQuestionsLength = QuestionsLength();
 
-// All the questions, for one write: the terminal then answers them in one go. The cursor
-// style is asked only of a terminal that sets it by DECSCUSR: the Linux console knows no
-// control strings and would show the question's text.
+// All the questions, for one write: the terminal then answers them in one go. The questions
+// that are control strings (the cursor style, 24-bit colour) are asked only of a terminal
+// that sets its cursor by DECSCUSR: the Linux console knows no control strings and would
+// show their text.
 struct Questions {
   uint8_t bytes[kQuestionsLength];
   size_t length;
 };
-Questions JoinQuestions(bool ask_cursor_style) {
+Questions JoinQuestions(bool ask_control_strings) {
   Questions questions{};
   for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
-    if (question.answer == TerminalReplies::kCursorStyle && !ask_cursor_style) continue;
+    const bool control_string = question.answer == TerminalReplies::kCursorStyle ||
+                                question.answer == TerminalReplies::kDirectColour;
+    if (control_string && !ask_control_strings) continue;
     const size_t size = strlen(question.bytes);
     memcpy(questions.bytes + questions.length, question.bytes, size);
     questions.length += size;

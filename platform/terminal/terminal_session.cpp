@@ -76,7 +76,7 @@ void CompleteStart() {
   ScreenWriter::Start(g_capabilities.utf8, g_capabilities.cursor_style, kDefaultRows,
                       kDefaultColumns, PcModel::Border());
   ScreenWriter::SetBackgroundErase(!TerminalReplies::IsGnuScreen(replies));
-  ScreenWriter::SetDirectColour(g_capabilities.direct_colour);
+  ScreenWriter::SetDirectColour(g_capabilities.direct_colour || replies.direct_colour);
   UpdateSize();
 }
 

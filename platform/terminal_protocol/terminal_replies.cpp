@@ -19,40 +19,57 @@ constexpr Answer kNoAnswer{kNotAnAnswer, 0, 0, 0};
 
 constexpr uint32_t kGnuScreenType = 83;
 
-// The cursor style's answer at `bytes` (after ESC P): "1 $ r Ps SP q ST" with the style,
-// "0 $ r ST" without (older xterms swap 0 and 1: the body tells). `first` is the style, or
-// kNoStyle; anything longer than a style's answer is none.
+// The control-string answers: DCS Ps $ r body ST to DECRQSS, DCS Ps + r body ST to XTGETTCAP,
+// Ps 1 where the terminal could answer and 0 where it could not (older xterms swap them for
+// DECRQSS: the body tells). Anything longer than such an answer is none.
+constexpr size_t kLongestStringAnswer = 32;
 constexpr uint32_t kNoStyle = 0xFFFF;
-constexpr size_t kLongestStyleAnswer = 16;
+constexpr char kRgbName[] = "524742";  // "RGB" in hexadecimal, as XTGETTCAP names it
 
-Answer CursorStyleAnswerAt(const uint8_t* bytes, size_t length) {
-  const uint8_t opening[] = {kEsc, 'P', '?', '$', 'r'};  // '?': 0 or 1
-  for (size_t i = 0; i < sizeof opening; ++i) {
-    if (i == length) return Answer{kIncomplete, 0, 0, 0};
-    const bool fits =
-        opening[i] == '?' ? bytes[i] == '0' || bytes[i] == '1' : bytes[i] == opening[i];
-    if (!fits) return kNoAnswer;
-  }
-  size_t end = sizeof opening;
-  while (end < length && bytes[end] != kEsc) {
-    if (end == kLongestStyleAnswer) return kNoAnswer;
-    ++end;
-  }
-  if (end + 1 >= length) return Answer{kIncomplete, 0, 0, 0};
-  if (bytes[end + 1] != '\\') return kNoAnswer;
-  // The body between "r" and ST: digits, then " q".
-  const uint8_t* body = bytes + sizeof opening;
-  const size_t body_length = end - sizeof opening;
+// The style in a DECRQSS body: digits, then " q"; kNoStyle for any other body.
+uint32_t StyleOf(const uint8_t* body, size_t length) {
   uint32_t style = 0;
   size_t digits = 0;
-  while (digits < body_length && body[digits] >= '0' && body[digits] <= '9') {
+  while (digits < length && body[digits] >= '0' && body[digits] <= '9') {
     style = style * 10 + (body[digits] - '0');
     if (style > kParameterCap) style = kParameterCap;
     ++digits;
   }
   const bool has_style =
-      digits > 0 && body_length == digits + 2 && body[digits] == ' ' && body[digits + 1] == 'q';
-  return Answer{kCursorStyle, end + 2, has_style ? style : kNoStyle, 0};
+      digits > 0 && length == digits + 2 && body[digits] == ' ' && body[digits + 1] == 'q';
+  return has_style ? style : kNoStyle;
+}
+
+// Whether an XTGETTCAP body names RGB, alone or with a value ("524742" or "524742=...").
+bool NamesRgb(const uint8_t* body, size_t length) {
+  const size_t name_length = sizeof kRgbName - 1;
+  if (length < name_length || memcmp(body, kRgbName, name_length) != 0) return false;
+  return length == name_length || body[name_length] == '=';
+}
+
+Answer StringAnswerAt(const uint8_t* bytes, size_t length) {
+  constexpr size_t kOpening = 5;  // ESC P Ps $|+ r
+  const Answer incomplete{kIncomplete, 0, 0, 0};
+  for (size_t i = 2; i < kOpening; ++i) {
+    if (i == length) return incomplete;
+    const uint8_t byte = bytes[i];
+    const bool fits = i == 2   ? byte == '0' || byte == '1'
+                      : i == 3 ? byte == '$' || byte == '+'
+                               : byte == 'r';
+    if (!fits) return kNoAnswer;
+  }
+  size_t end = kOpening;
+  while (end < length && bytes[end] != kEsc) {
+    if (end == kLongestStringAnswer) return kNoAnswer;
+    ++end;
+  }
+  if (end + 1 >= length) return incomplete;
+  if (bytes[end + 1] != '\\') return kNoAnswer;
+  const uint8_t* body = bytes + kOpening;
+  const size_t body_length = end - kOpening;
+  if (bytes[3] == '$') return Answer{kCursorStyle, end + 2, StyleOf(body, body_length), 0};
+  const bool rgb = bytes[2] == '1' && NamesRgb(body, body_length);
+  return Answer{kDirectColour, end + 2, rgb ? 1u : 0u, 0};
 }
 
 // The answer that starts at `bytes`, if one does: ESC [ row ; column R, ESC [ ? flags u,
@@ -60,7 +77,7 @@ Answer CursorStyleAnswerAt(const uint8_t* bytes, size_t length) {
 // cursor style's DCS answer.
 Answer AnswerAt(const uint8_t* bytes, size_t length) {
   Answer answer{kIncomplete, 0, 0, 0};
-  if (length >= 2 && bytes[0] == kEsc && bytes[1] == 'P') return CursorStyleAnswerAt(bytes, length);
+  if (length >= 2 && bytes[0] == kEsc && bytes[1] == 'P') return StringAnswerAt(bytes, length);
   const uint8_t introducer[] = {kEsc, '['};
   for (size_t i = 0; i < 2; ++i) {
     if (i == length) return answer;
@@ -103,6 +120,8 @@ bool Awaited(Kind kind, const Replies& replies) {
       return !replies.kitty_flags_seen;
     case kCursorStyle:
       return !replies.cursor_style_seen;
+    case kDirectColour:
+      return !replies.direct_colour_seen;
     case kSecondary:
       return !replies.secondary_seen;
     case kPrimary:
@@ -132,6 +151,9 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
     replies.cursor_style_seen = true;
     replies.cursor_style_known = answer.first <= kHighestStyle;
     replies.cursor_style = replies.cursor_style_known ? static_cast<uint8_t>(answer.first) : 0;
+  } else if (answer.kind == kDirectColour) {
+    replies.direct_colour_seen = true;
+    replies.direct_colour = answer.first != 0;
   } else if (answer.kind == kSecondary) {
     replies.secondary_seen = true;
     replies.terminal_type = Narrow(answer.first);

@@ -13,7 +13,10 @@
 //   https://sw.kovidgoyal.net/kitty/keyboard-protocol/#detection-of-support-for-this-protocol
 // - DCS $ q SP q ST (DECRQSS for DECSCUSR, the cursor's style), answered DCS 1 $ r Ps SP q ST
 //   where the terminal can tell (DCS 0 $ r ST where it cannot), so that the end puts back
-//   exactly the style the user had: xterm's ctlseqs as above, "Request Status String".
+//   exactly the style the user had: xterm's ctlseqs as above, "Request Status String";
+//   DCS + q 524742 ST (XTGETTCAP for the terminfo capability RGB), answered DCS 1 + r 524742
+//   ST (or with "=" and a value) by a terminal that has 24-bit colour, DCS 0 + r ... ST by one
+//   that has not: the same page, "Request Termcap/Terminfo String".
 //
 // Whether the alternate screen works is asked of the terminal itself, not guessed from TERM
 // or the environment: GNU screen, for one, calls itself "screen" as tmux does and has its
@@ -37,6 +40,7 @@ enum Kind : uint8_t {
   kCursorReport,
   kKittyFlags,
   kCursorStyle,
+  kDirectColour,
   kSecondary,
   kPrimary,
 };
@@ -53,6 +57,7 @@ inline constexpr Question kQuestions[] = {
     {"\x1b[?1049h\x1b[2;2H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?u", kKittyFlags},
     {"\x1bP$q q\x1b\\", kCursorStyle},
+    {"\x1bP+q524742\x1b\\", kDirectColour},
     {"\x1b[>c", kSecondary},
     {"\x1b[c", kPrimary},
 };
@@ -81,6 +86,8 @@ struct Replies {
   bool cursor_style_seen;   // answered, whether with a style or not
   bool cursor_style_known;  // with a style: `cursor_style`, DECSCUSR's parameter (0-6)
   uint8_t cursor_style;
+  bool direct_colour_seen;
+  bool direct_colour;  // the terminal said it has 24-bit colour (terminfo's RGB)
   bool secondary_seen;
   uint16_t terminal_type;  // the secondary attributes' first parameter
   bool primary_seen;       // the last answer: nothing more is awaited

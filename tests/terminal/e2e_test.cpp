@@ -17,6 +17,7 @@
 
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
+#include "tests/terminal/pseudo_terminal.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -622,6 +623,40 @@ TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   EXPECT_EQ(game.Bytes()[29], 6) << "Mission 7 was not saved";
   EXPECT_NE(shown.find("\x1b[<u\x1b[0m\x1b[?25h\x1b[6 q\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"),
             std::string::npos);
+}
+
+// The PC's own colours in 24 bits where the terminal says it has them (COLORTERM, or its
+// answer to the start-up question), so that the field reads the same in every theme; the
+// sixteen ANSI colours elsewhere.
+TEST(TerminalEndToEnd, TheColoursAreThePcsOwnWhereTheTerminalHas24Bits) {
+  constexpr const char* kBrightWhite = "38;2;255;255;255";
+  constexpr const char* kBlue = "48;2;0;0;170";
+  struct Case {
+    const char* what;
+    const char* colorterm;
+    const char* rgb_answer;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"COLORTERM", "truecolor", "", true},
+      {"the answer", nullptr, "\x1bP1+r524742\x1b\\", true},
+      {"refused", nullptr, "\x1bP0+r524742\x1b\\", false},
+      {"nothing said", nullptr, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game;
+    E2e::PtyOptions options;
+    options.colorterm = c.colorterm;
+    E2e::PtyRun run(game.Path(), options);
+    ASSERT_TRUE(run.ReadUntil("\x1b[c")) << "no questions";
+    run.Type(std::string("\x1b[1;1R\x1b[1;1R") + c.rgb_answer + "\x1b[?62;22c");
+    ASSERT_TRUE(run.ReadUntil("Higher Limit")) << "the form never came";
+    EXPECT_EQ(run.Shown().find(kBrightWhite) != std::string::npos, c.direct);
+    EXPECT_EQ(run.Shown().find(kBlue) != std::string::npos, c.direct);
+    run.Type("\x1b");
+    EXPECT_EQ(run.WaitForExit(8000), 0);
+  }
 }
 
 }  // namespace

@@ -44,7 +44,11 @@ PtyRun::PtyRun(const std::string& game_directory, const PtyOptions& options) {
     }
     setenv("TERM", options.term, 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("COLORTERM");
+    if (options.colorterm != nullptr) {
+      setenv("COLORTERM", options.colorterm, 1);
+    } else {
+      unsetenv("COLORTERM");
+    }
     execl(ProgramPath(), "bmedit", static_cast<char*>(nullptr));
     _exit(121);
   }

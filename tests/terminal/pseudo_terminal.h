@@ -13,6 +13,7 @@ struct PtyOptions {
   const char* term = "xterm-256color";
   // Descriptors the program inherits open, from 3 up to this one (0: none but its terminal).
   int inherit_up_to = 0;
+  const char* colorterm = nullptr;  // COLORTERM; unset when null
 };
 
 class PtyRun {

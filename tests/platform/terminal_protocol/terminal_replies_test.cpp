@@ -134,6 +134,34 @@ TEST(TerminalRepliesTest, TheCursorStyleIsTakenFromItsAnswer) {
   }
 }
 
+// Whether the terminal has 24-bit colour (XTGETTCAP for RGB): only a valid answer that names
+// it says so; a refusal is an answer too.
+TEST(TerminalRepliesTest, TwentyFourBitColourIsTakenFromItsAnswer) {
+  struct Case {
+    const char* bytes;
+    const char* left;
+    bool seen;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"\x1bP1+r524742\x1b\\", "", true, true},
+      {"\x1bP1+r524742=38\x1b\\", "", true, true},
+      {"\x1bP0+r524742\x1b\\", "", true, false},
+      {"\x1bP0+r\x1b\\", "", true, false},
+      {"\x1bP1+r524743\x1b\\", "", true, false},
+      {"\x1bP1+r5247\x1b\\", "", true, false},
+      {"\x1bP1+r524742", "\x1bP1+r524742", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes + 1);
+    const Picked picked = Extract(c.bytes);
+    EXPECT_EQ(picked.left, c.left);
+    EXPECT_EQ(picked.replies.direct_colour_seen, c.seen);
+    EXPECT_EQ(picked.replies.direct_colour, c.direct);
+    EXPECT_FALSE(picked.replies.cursor_style_seen);
+  }
+}
+
 // The start of an answer given up on, and its rest coming alone much later.
 TEST(TerminalRepliesTest, TheRestOfAnAnswerIsKnownByItsStart) {
   TerminalReplies::Replies replies{};
