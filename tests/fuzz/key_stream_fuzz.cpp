@@ -41,7 +41,8 @@ std::set<uint16_t> KnownKeyWords() {
     words.insert(word);
   }
   for (uint16_t word : PcKeys::kKeypadDigits) words.insert(word);
-  for (uint16_t code = 0x80; code <= 0xFF; ++code) words.insert(code);
+  // Code 127's glyph (the house) and codes 128-255 typed as characters: scan code 0.
+  for (uint16_t code = 0x7F; code <= 0xFF; ++code) words.insert(code);
   std::set<uint16_t> alt;
   for (uint16_t word : words) {
     const uint16_t with_alt = PcKeys::AltKeyWord(word);
