@@ -65,6 +65,7 @@ PtyRun::~PtyRun() {
 }
 
 bool PtyRun::ReadSome(int wait_ms) {
+  if (master_ < 0) return false;
   pollfd readable{master_, POLLIN, 0};
   if (poll(&readable, 1, wait_ms) <= 0) return true;
   char block[4096];
@@ -101,6 +102,11 @@ void PtyRun::Type(const std::string& bytes) {
 void PtyRun::Resize(int columns, int rows) {
   winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
   ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyRun::Hangup() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 int PtyRun::WaitForExit(int timeout_ms, bool reading) {

@@ -35,6 +35,8 @@ class PtyRun {
   void Type(const std::string& bytes);
   // The terminal's new size, as a user resizing its window (the program gets SIGWINCH).
   void Resize(int columns, int rows);
+  // The terminal goes away: its side is closed, the program's input ends.
+  void Hangup();
   // Everything the program has written that was read.
   const std::string& Shown() const { return shown_; }
   // Waits for the program to end: its exit status, 128 + n for death by signal n, -1 when it
