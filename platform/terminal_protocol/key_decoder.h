@@ -31,7 +31,9 @@
 //   Function Keys", and its modifyOtherKeys forms (CSI 27 ; modifiers ; code ~ and
 //   CSI code ; modifiers u), https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
 // - rxvt's forms: "Key Codes" in https://manpages.debian.org/rxvt-unicode/urxvt.7.en.html
-// - st's Ins outside the keypad mode (CSI 4 h, the insert mode's own sequence)
+// - st's Ins outside the keypad's application mode (CSI 4 h, the insert mode's own
+//   sequence); its Del there (CSI P) stays F1, as other terminals send it: the program turns
+//   that mode on, in which st sends CSI 2 ~ and CSI 3 ~
 // - the kitty keyboard protocol's CSI u keys (kitty_keys.h)
 #pragma once
 
