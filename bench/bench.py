@@ -83,7 +83,7 @@ def key_bytes(key, application_cursor, kitty_pushed):
 class Terminal:
     """The master side of a pseudo-terminal with a program on its slave side."""
 
-    def __init__(self, argv, directory, kitty):
+    def __init__(self, argv, directory, kitty, environment):
         self.kitty = kitty
         self.output = bytearray()
         self.answered = 0  # how far the output was searched for questions
@@ -101,7 +101,7 @@ class Terminal:
         os.chdir(directory)
         try:
             self.start = time.perf_counter()
-            self.pid = os.posix_spawn(argv[0], argv, ENVIRONMENT, file_actions=actions,
+            self.pid = os.posix_spawn(argv[0], argv, environment, file_actions=actions,
                                       setsid=True)
         finally:
             os.chdir(here)
@@ -228,14 +228,15 @@ class Terminal:
         return self.peak_kb
 
 
-def run_session(argv, kitty=False):
+def run_session(argv, kitty=False, colorterm=None):
     # On a memory file system where there is one: the figures are the program's and the
     # terminal's, not the disk's (saving flushes the file to it).
     memory = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
     directory = tempfile.mkdtemp(prefix="bmedit-bench-", dir=memory)
     try:
         shutil.copytree(DEMO_GAME, directory, dirs_exist_ok=True)
-        terminal = Terminal(argv, directory, kitty)
+        environment = dict(ENVIRONMENT, COLORTERM=colorterm) if colorterm else ENVIRONMENT
+        terminal = Terminal(argv, directory, kitty, environment)
         try:
             first, last, frame = terminal.read_burst()
             result = {"first_frame_ms": (last or 0) * 1000, "frames": [frame], "steps": []}
@@ -501,18 +502,19 @@ def main():
     try:
         floor = build_floor(scratch)
         programs = {
-            "bmedit": ([bmedit], False),
-            "bmedit, kitty": ([bmedit], True),
-            "floor": ([floor], False),
+            "bmedit": ([bmedit], False, None),
+            "bmedit, kitty": ([bmedit], True, None),
+            "bmedit, 24-bit": ([bmedit], False, "truecolor"),
+            "floor": ([floor], False, None),
         }
         if "dialog" in peers:
-            programs["dialog --form"] = (dialog_argv(), False)
+            programs["dialog --form"] = (dialog_argv(), False, None)
         if "whiptail" in peers:
-            programs["whiptail --inputbox"] = (whiptail_argv(), False)
+            programs["whiptail --inputbox"] = (whiptail_argv(), False, None)
         results = {name: [] for name in programs}
         for _ in range(arguments.runs):
-            for name, (argv, kitty) in programs.items():
-                results[name].append(run_session(argv, kitty))
+            for name, (argv, kitty, colorterm) in programs.items():
+                results[name].append(run_session(argv, kitty, colorterm))
     except SessionFailed as failure:
         print(f"bench: {failure}", file=sys.stderr)
         return 1
@@ -522,6 +524,7 @@ def main():
     figures = {name: summarise(runs) for name, runs in results.items()}
     ratios = [ratio for r in results["bmedit"] for ratio in field_move_ratios(r)]
     me, kitty, base = figures["bmedit"], figures["bmedit, kitty"], figures["floor"]
+    direct = figures["bmedit, 24-bit"]
     dialog = figures.get("dialog --form")
     com_size = os.path.getsize(BMEDIT_COM) if os.path.exists(BMEDIT_COM) else None
     budget = dos_budget()
@@ -564,6 +567,9 @@ def main():
         checks.append(("the whole session at most a third of the dialog form's",
                        f"{me['total_bytes']:.0f} vs {dialog['total_bytes']:.0f} bytes",
                        me["total_bytes"] * 3 <= dialog["total_bytes"]))
+        checks.append(("the same in 24-bit colour (COLORTERM=truecolor)",
+                       f"{direct['total_bytes']:.0f} vs {dialog['total_bytes']:.0f} bytes",
+                       direct["total_bytes"] * 3 <= dialog["total_bytes"]))
     checks += [
         ("Esc acted on within 5 ms with the kitty protocol", f"{kitty['esc_ms']:.2f} ms",
          kitty["esc_ms"] <= 5),

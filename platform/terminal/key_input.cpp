@@ -37,6 +37,25 @@ int PollTimeout(int64_t timeout_ms) {
   return timeout_ms > INT_MAX ? INT_MAX : static_cast<int>(timeout_ms);
 }
 
+// What the wait found.
+struct Ready {
+  bool failed;  // the wait itself failed (not a signal)
+  bool wake;    // a signal arrived
+  bool input;   // bytes to read, or the input's end
+};
+
+// The one wait on the terminal: for input, a signal's wake-up and, with `for_output`, room
+// for output (which only ends the wait), at most `timeout_ms` (negative: without limit).
+// Any descriptor numbers, and also where poll cannot wait on a terminal (TerminalControl).
+Ready WaitForTerminal(int64_t timeout_ms, bool for_output) {
+  const int ready = TerminalControl::WaitReady(
+      TerminalControl::InputFd(), POLLIN, TerminalSignals::WakeFd(), PollTimeout(timeout_ms),
+      for_output ? TerminalControl::OutputFd() : -1);
+  if (ready < 0) return Ready{errno != EINTR, false, false};
+  return Ready{false, (ready & TerminalControl::kWakeReady) != 0,
+               (ready & TerminalControl::kFdReady) != 0};
+}
+
 void ReadInput() {
   uint8_t bytes[kReadBytes];
   const ssize_t count = read(TerminalControl::InputFd(), bytes, sizeof bytes);
@@ -62,21 +81,35 @@ void Take(const uint8_t* bytes, size_t length) {
 void Pump(int64_t timeout_ms) {
   TerminalSession::HandleSignals();
   if (BreakPending()) return;
-  const int input = TerminalControl::InputFd();
-  const int wake = TerminalSignals::WakeFd();
   // Read however many keys wait, so that the break is seen behind any number of them.
   const int64_t wait_ms = Nearer(timeout_ms, KeyStream::MsUntilExpiry(NowMs()));
-
-  const int ready = TerminalControl::WaitReady(input, POLLIN, wake, PollTimeout(wait_ms));
-  if (ready < 0) {
-    if (errno != EINTR) g_input_ended = true;
-    return;  // a signal: answered at the next pump
-  }
-  if ((ready & TerminalControl::kWakeReady) != 0) TerminalSession::HandleSignals();
-  if ((ready & TerminalControl::kFdReady) != 0) {
+  const Ready ready = WaitForTerminal(wait_ms, false);
+  if (ready.failed) g_input_ended = true;
+  if (ready.wake) TerminalSession::HandleSignals();
+  if (ready.input) {
     ReadInput();
   } else {
     KeyStream::Expire(NowMs());  // no byte waits now: a lone Esc may be the Esc key
+  }
+}
+
+void WriteFrame(const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    if (BreakPending()) {
+      TerminalControl::WriteAll(bytes, length);  // gives up on a stalled terminal
+      return;
+    }
+    const long written = TerminalControl::WriteWithoutWaiting(bytes, length);
+    if (written < 0) return;  // the terminal is gone: the input ends too
+    bytes += written;
+    length -= static_cast<size_t>(written);
+    if (length == 0) return;
+    if (written > 0) continue;
+    const Ready ready = WaitForTerminal(-1, true);
+    if (ready.failed) return;
+    // The signals are answered once the frame is out; the break signal ends the wait.
+    if (ready.wake) TerminalSignals::ClearWake();
+    if (ready.input) ReadInput();
   }
 }
 
@@ -88,7 +121,10 @@ void Wait(uint32_t milliseconds) {
 }
 
 bool BreakPending() {
-  return TerminalSignals::BreakRequested() || KeyStream::BreakSeen() || g_input_ended;
+  if (TerminalSignals::BreakRequested()) return true;
+  if (!KeyStream::BreakSeen() && !g_input_ended) return false;
+  TerminalSignals::RequestBreak();  // the writes give up on a stalled terminal from here on
+  return true;
 }
 
 }  // namespace KeyInput

@@ -17,6 +17,10 @@ void Take(const uint8_t* bytes, size_t length);
 void Pump(int64_t timeout_ms);
 // Reads until `milliseconds` have passed; keys queue meanwhile. Ends early at a break.
 void Wait(uint32_t milliseconds);
+// Writes a frame to the terminal; while the terminal has no room for it, the keys are read
+// (and the break with them), so that a terminal that stopped reading never hides the break.
+// Gives the frame up once the break is pending and the terminal stalls.
+void WriteFrame(const uint8_t* bytes, size_t length);
 // The break is pending: Ctrl-\ was typed, a break signal arrived, or the input ended or
 // failed (the terminal is gone).
 bool BreakPending();

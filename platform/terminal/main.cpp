@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
   if (term == nullptr || *term == '\0') Refuse("TERM is not set, so the terminal is unknown");
   if (strcmp(term, "dumb") == 0) Refuse("the terminal is \"dumb\": it cannot show a full screen");
 
-  const TerminalControl::Capabilities capabilities = TerminalControl::Probe(term, LocaleIsUtf8());
+  const TerminalControl::Capabilities capabilities =
+      TerminalControl::Probe(term, LocaleIsUtf8(), getenv("COLORTERM"));
   if (!TerminalControl::Save(STDIN_FILENO, STDOUT_FILENO, capabilities)) {
     Refuse("cannot read the terminal's settings");
   }

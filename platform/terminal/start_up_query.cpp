@@ -28,17 +28,23 @@ constexpr size_t QuestionsLength() {
 }
 constexpr size_t kQuestionsLength = QuestionsLength();
 
-// All the questions, for one write: the terminal then answers them in one go.
+// All the questions, for one write: the terminal then answers them in one go. The questions
+// that are control strings (the cursor style, 24-bit colour) are asked only of a terminal
+// that sets its cursor by DECSCUSR: the Linux console knows no control strings and would
+// show their text.
 struct Questions {
   uint8_t bytes[kQuestionsLength];
+  size_t length;
 };
-Questions JoinQuestions() {
+Questions JoinQuestions(bool ask_control_strings) {
   Questions questions{};
-  size_t length = 0;
   for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
+    const bool control_string = question.answer == TerminalReplies::kCursorStyle ||
+                                question.answer == TerminalReplies::kDirectColour;
+    if (control_string && !ask_control_strings) continue;
     const size_t size = strlen(question.bytes);
-    memcpy(questions.bytes + length, question.bytes, size);
-    length += size;
+    memcpy(questions.bytes + questions.length, question.bytes, size);
+    questions.length += size;
   }
   return questions;
 }
@@ -48,8 +54,9 @@ Questions JoinQuestions() {
 void Send(Result& result) {
   result = Result{};
   result.asked_at_us = NowUs();
-  const Questions questions = JoinQuestions();
-  result.asked = TerminalControl::WriteAll(questions.bytes, kQuestionsLength);
+  const Questions questions =
+      JoinQuestions(TerminalControl::CurrentCapabilities().cursor_style == ScreenWriter::kDecscusr);
+  result.asked = TerminalControl::WriteAll(questions.bytes, questions.length);
 }
 
 void Await(Result& result) {

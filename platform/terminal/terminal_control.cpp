@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ constexpr size_t kAlternateStates = TerminalReplies::kAlternateIgnored + 1;
 // before it is left, first of all.
 constexpr const char* kPushKittyFlags = "\x1b[>1u";
 constexpr const char* kPopKittyFlags = "\x1b[<u";
+// DECCKM and DECKPAM set and reset: terminfo's smkx and rmkx for xterm, st and most others.
+constexpr const char* kKeypadApplication = "\x1b[?1h\x1b=";
+constexpr const char* kKeypadNumeric = "\x1b[?1l\x1b>";
+constexpr const char* kAutowrapOff = "\x1b[?7l";
+constexpr uint8_t kNoStyleFound = 0xFF;
 
 struct Sequence {
   char bytes[kSequenceCapacity];
@@ -37,12 +43,15 @@ struct Sequence {
 struct State {
   int input_fd = -1;
   int output_fd = -1;
+  int own_output_fd = -1;  // the non-blocking description opened for the output, or -1
   Capabilities capabilities{};
   termios saved{};
   bool saved_valid = false;
   // Index: what the terminal said of its alternate screen (TerminalReplies::AlternateScreen),
   // then: the kitty flags pushed (1) or not (0).
   Sequence enter[kAlternateStates][2]{};
+  Sequence reassert{};  // the modes alone, for a screen that is up already
+  uint8_t found_style = kNoStyleFound;
   // Index: as above, the shape the program chose reset (1) or the terminal's left alone (0),
   // the kitty flags popped (1) or never pushed (0).
   Sequence restore[kAlternateStates][2][2]{};
@@ -85,15 +94,30 @@ void Append(Sequence& sequence, const char* text) {
   sequence.length += length;
 }
 
+// The cursor as the terminal had it: the style it answered, else its default.
+void AppendShapeReset(Sequence& sequence, const Capabilities& capabilities) {
+  if (capabilities.cursor_style == ScreenWriter::kLinuxConsole) {
+    Append(sequence, "\x1b[?0c");
+    return;
+  }
+  const uint8_t style = g_terminal.found_style == kNoStyleFound ? 0 : g_terminal.found_style;
+  const char text[] = {'\x1b', '[', static_cast<char>('0' + style % 10), ' ', 'q', '\0'};
+  Append(sequence, text);
+}
+
 void BuildSequences() {
   const Capabilities& capabilities = g_terminal.capabilities;
+  g_terminal.reassert = Sequence{};
+  Append(g_terminal.reassert, kAutowrapOff);
+  Append(g_terminal.reassert, kKeypadApplication);
   for (size_t state = 0; state < kAlternateStates; ++state) {
     const ScreenRow& screen = kScreenRows[state];
     for (size_t kitty = 0; kitty < 2; ++kitty) {
       Sequence& enter = g_terminal.enter[state][kitty];
       enter = Sequence{};
       if (screen.enters_alternate) Append(enter, "\x1b[?1049h");
-      Append(enter, "\x1b[?7l");
+      Append(enter, kAutowrapOff);
+      Append(enter, kKeypadApplication);
       if (kitty != 0) Append(enter, kPushKittyFlags);
       for (size_t shape = 0; shape < 2; ++shape) {
         Sequence& restore = g_terminal.restore[state][shape][kitty];
@@ -102,10 +126,8 @@ void BuildSequences() {
         Append(restore, "\x1b[0m");
         if (screen.clears_at_end) Append(restore, "\x1b[H\x1b[2J");
         Append(restore, "\x1b[?25h");
-        if (shape != 0) {
-          Append(restore, capabilities.cursor_style == ScreenWriter::kLinuxConsole ? "\x1b[?0c"
-                                                                                   : "\x1b[0 q");
-        }
+        if (shape != 0) AppendShapeReset(restore, capabilities);
+        Append(restore, kKeypadNumeric);
         Append(restore, "\x1b[?7h");
         if (screen.enters_alternate) Append(restore, "\x1b[?1049l");
       }
@@ -131,31 +153,36 @@ int SelectableFd(int fd) {
 // WaitReady by select, which waits on a terminal where poll cannot. A terminal that no set
 // can hold counts as ready: the read or write that follows waits in its stead; a wake-up pipe
 // that none can hold is left out (a signal still ends the wait, with EINTR).
-int SelectReady(int fd, short events, int wake_fd, int timeout_ms) {
+int SelectReady(int fd, short events, int wake_fd, int room_fd, int timeout_ms) {
   const int fd_low = SelectableFd(fd);
   if (fd_low < 0) return kFdReady;
   const int wake_low = wake_fd >= 0 ? SelectableFd(wake_fd) : -1;
+  const int room_low = room_fd >= 0 ? SelectableFd(room_fd) : -1;
   fd_set readable;
   fd_set writable;
   FD_ZERO(&readable);
   FD_ZERO(&writable);
   FD_SET(fd_low, (events & POLLOUT) != 0 ? &writable : &readable);
   if (wake_low >= 0) FD_SET(wake_low, &readable);
+  if (room_low >= 0) FD_SET(room_low, &writable);
   timeval timeout{};
   if (timeout_ms >= 0) {
     timeout.tv_sec = static_cast<time_t>(timeout_ms / 1000);
     timeout.tv_usec = static_cast<suseconds_t>((timeout_ms % 1000) * 1000);
   }
-  const int highest = fd_low > wake_low ? fd_low : wake_low;
+  int highest = fd_low > wake_low ? fd_low : wake_low;
+  if (room_low > highest) highest = room_low;
   int ready =
       select(highest + 1, &readable, &writable, nullptr, timeout_ms >= 0 ? &timeout : nullptr);
   const int select_error = errno;
   if (ready > 0) {
     ready = (FD_ISSET(fd_low, &readable) || FD_ISSET(fd_low, &writable) ? kFdReady : 0) |
-            (wake_low >= 0 && FD_ISSET(wake_low, &readable) ? kWakeReady : 0);
+            (wake_low >= 0 && FD_ISSET(wake_low, &readable) ? kWakeReady : 0) |
+            (room_low >= 0 && FD_ISSET(room_low, &writable) ? kRoomReady : 0);
   }
   if (fd_low != fd) close(fd_low);
   if (wake_low >= 0 && wake_low != wake_fd) close(wake_low);
+  if (room_low >= 0 && room_low != room_fd) close(room_low);
   errno = select_error;
   return ready;
 }
@@ -221,8 +248,10 @@ bool SetAttributes(const termios& settings, int when) {
 
 }  // namespace
 
-Capabilities Probe(const char* term, bool utf8) {
-  Capabilities capabilities{utf8, ScreenWriter::kDecscusr};
+Capabilities Probe(const char* term, bool utf8, const char* colorterm) {
+  const bool direct = colorterm != nullptr &&
+                      (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0);
+  Capabilities capabilities{utf8, ScreenWriter::kDecscusr, direct};
   for (const TermRow& row : kTermRows) {
     if (strncmp(term, row.prefix, strlen(row.prefix)) == 0) {
       capabilities.cursor_style = row.cursor_style;
@@ -231,9 +260,35 @@ Capabilities Probe(const char* term, bool utf8) {
   return capabilities;
 }
 
+// Opens terminal `name` for the output, non-blocking; -1 unless it is the terminal that
+// `output` holds.
+int OpenSameTerminal(const char* name, const struct stat& output) {
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat opened {};
+  if (fd >= 0 && fstat(fd, &opened) == 0 && opened.st_rdev == output.st_rdev) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// A description of the terminal of its own, non-blocking, for the output; -1 where the
+// output is non-blocking already, or the terminal cannot be opened again. Mostly it is the
+// controlling terminal, /dev/tty, which needs no search for its name.
+int OpenOwnOutput(int output_fd) {
+  const int flags = fcntl(output_fd, F_GETFL);
+  struct stat output {};
+  if (flags < 0 || (flags & O_NONBLOCK) != 0 || fstat(output_fd, &output) != 0) return -1;
+  const int fd = OpenSameTerminal("/dev/tty", output);
+  if (fd >= 0) return fd;
+  const char* name = ttyname(output_fd);
+  return name == nullptr ? -1 : OpenSameTerminal(name, output);
+}
+
 bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
   g_terminal.input_fd = input_fd;
-  g_terminal.output_fd = output_fd;
+  if (g_terminal.own_output_fd >= 0) close(g_terminal.own_output_fd);
+  g_terminal.own_output_fd = OpenOwnOutput(output_fd);
+  g_terminal.output_fd = g_terminal.own_output_fd >= 0 ? g_terminal.own_output_fd : output_fd;
+  g_terminal.found_style = kNoStyleFound;
   g_terminal.capabilities = capabilities;
   g_terminal.alternate = TerminalReplies::kAlternateUnknown;
   g_terminal.screen_entered = 0;
@@ -271,6 +326,11 @@ bool EnterProgramMode() {
 }
 
 void EnterProgramScreen() {
+  if (g_terminal.screen_entered != 0) {
+    WriteBytes(reinterpret_cast<const uint8_t*>(g_terminal.reassert.bytes),
+               g_terminal.reassert.length);
+    return;
+  }
   const Sequence& enter =
       g_terminal.enter[g_terminal.alternate][g_terminal.kitty_keys != 0 ? 1 : 0];
   g_terminal.screen_entered = 1;  // from here on a restore leaves the program's screen
@@ -281,6 +341,12 @@ void NoteCursorShapeChanged() { g_terminal.shape_changed = 1; }
 
 void UseKittyKeys() {
   if (g_terminal.screen_entered == 0) g_terminal.kitty_keys = 1;
+}
+
+void SetFoundCursorStyle(uint8_t style) {
+  if (g_terminal.screen_entered != 0 || !g_terminal.saved_valid) return;
+  g_terminal.found_style = style;
+  BuildSequences();  // nothing reads them until the screen is entered
 }
 
 void Restore() {
@@ -297,6 +363,18 @@ void Restore() {
 
 bool WriteAll(const uint8_t* bytes, size_t length) { return WriteBytes(bytes, length); }
 
+long WriteWithoutWaiting(const uint8_t* bytes, size_t length) {
+  if (g_terminal.output_gone != 0) return -1;
+  for (;;) {
+    const ssize_t written = write(g_terminal.output_fd, bytes, length);
+    if (written >= 0) return written;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    g_terminal.output_gone = 1;
+    return -1;
+  }
+}
+
 bool QuerySize(uint16_t& rows, uint16_t& columns) {
   winsize size{};
   if (ioctl(g_terminal.output_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
@@ -307,17 +385,29 @@ bool QuerySize(uint16_t& rows, uint16_t& columns) {
   return true;
 }
 
-int WaitReady(int fd, short events, int wake_fd, int timeout_ms) {
-  pollfd entries[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
-  const nfds_t count = wake_fd >= 0 ? 2 : 1;
+int WaitReady(int fd, short events, int wake_fd, int timeout_ms, int room_fd) {
+  // The entries waited on: `fd` always, then the wake-up pipe and the room for output where
+  // they are given; `bits` is what each one's readiness reports.
+  pollfd entries[3] = {{fd, events, 0}};
+  int bits[3] = {kFdReady};
+  nfds_t count = 1;
+  if (wake_fd >= 0) {
+    entries[count] = {wake_fd, POLLIN, 0};
+    bits[count++] = kWakeReady;
+  }
+  if (room_fd >= 0) {
+    entries[count] = {room_fd, POLLOUT, 0};
+    bits[count++] = kRoomReady;
+  }
   const int ready = poll(entries, count, timeout_ms);
   if (ready <= 0) return ready;
+  int found = 0;
   for (nfds_t index = 0; index < count; ++index) {
-    if (PollRefused(entries[index])) return SelectReady(fd, events, wake_fd, timeout_ms);
+    if (PollRefused(entries[index])) return SelectReady(fd, events, wake_fd, room_fd, timeout_ms);
+    // An error or a hang-up counts as ready: the read or write that follows reports it.
+    if (entries[index].revents != 0) found |= bits[index];
   }
-  // An error or a hang-up counts as ready: the read or write that follows reports it.
-  return (entries[0].revents != 0 ? kFdReady : 0) |
-         (count > 1 && entries[1].revents != 0 ? kWakeReady : 0);
+  return found;
 }
 
 int InputFd() { return g_terminal.input_fd; }

@@ -15,15 +15,21 @@ namespace TerminalControl {
 struct Capabilities {
   bool utf8;  // the locale's codeset is UTF-8
   ScreenWriter::CursorStyle cursor_style;
+  bool direct_colour;  // the terminal says it has 24-bit colour
 };
 
-// Capabilities for terminal type `term` in a locale that is UTF-8 or not.
-Capabilities Probe(const char* term, bool utf8);
+// Capabilities for terminal type `term` in a locale that is UTF-8 or not; `colorterm`: the
+// COLORTERM variable (null when unset), "truecolor" or "24bit" where the terminal has
+// 24-bit colour.
+Capabilities Probe(const char* term, bool utf8, const char* colorterm);
 
 // Remembers the terminal's settings (input on `input_fd`, output on `output_fd`) and builds
 // the texts that enter and restore the screen, for every answer about the alternate screen,
-// so that a signal handler can put everything back without building anything. False when
-// the settings cannot be read.
+// so that a signal handler can put everything back without building anything. The output
+// goes through a description of the terminal's own, opened non-blocking, so that a terminal
+// that stops reading never holds the program in a write (the shell's description stays as
+// it was); where the output is non-blocking already, or none can be opened, through
+// `output_fd` itself. False when the settings cannot be read.
 bool Save(int input_fd, int output_fd, const Capabilities& capabilities);
 // Raw input (no echo, no line editing, no signals from keys, no flow control, no CR/NL
 // translation), the screen left as it is: for the start-up exchange. False when the settings
@@ -36,17 +42,23 @@ void SetAlternateScreen(TerminalReplies::AlternateScreen alternate);
 // "disambiguate escape codes" (CSI > 1 u), and every restore pops it (CSI < u) first. Only
 // before the program's screen is first entered.
 void UseKittyKeys();
+// The cursor style the terminal answered it had (DECSCUSR's parameter): every restore puts it
+// back exactly. Without it a restore resets a shape the program changed to the terminal's
+// default (CSI 0 SP q). Only before the program's screen is first entered.
+void SetFoundCursorStyle(uint8_t style);
 // Raw input as EnterRawInput, then EnterProgramScreen. False when the settings are refused.
 bool EnterProgramMode();
 // The program's screen (the alternate screen unless the terminal ignores it), autowrap off,
-// the kitty keys when used. Pre: raw input.
+// the keypad's application mode (terminfo's smkx: st's Ins and Del then send CSI 2 ~ and
+// CSI 3 ~), the kitty keys when used. Where the screen is up already (a continue without a
+// stop) only the modes are set again: nothing is entered or pushed twice. Pre: raw input.
 void EnterProgramScreen();
 // The program has changed the cursor's shape: leaving resets it to the terminal's default.
 void NoteCursorShapeChanged();
 // Settings as found; once the program's screen was entered, also the kitty flags popped, the
 // main screen (or a cleared one where the alternate screen is ignored or not known to work),
-// colours reset, cursor visible in the default shape, autowrap on; input not yet read is
-// discarded.
+// colours reset, cursor visible in the shape found, the keypad's numeric mode (rmkx),
+// autowrap on; input not yet read is discarded.
 // Async-signal-safe. Once the break is pending it does not wait for a stalled terminal: the
 // screen's part is dropped and the settings are set without waiting for the output to drain.
 void Restore();
@@ -58,12 +70,16 @@ bool WriteAll(const uint8_t* bytes, size_t length);
 // What WaitReady found ready, as bits.
 constexpr int kFdReady = 1;
 constexpr int kWakeReady = 2;
-// Waits until `fd` is ready for `events` (POLLIN or POLLOUT) or `wake_fd` (-1: none) can be
-// read, at most `timeout_ms` (-1: without limit): the bits of what is ready (an error or a
-// hang-up counts, for the read or write that reports it), 0 when the time ran out, -1 on a
-// failure or a signal (errno, EINTR). Any descriptor numbers; a terminal also where poll
+constexpr int kRoomReady = 4;
+// Waits until `fd` is ready for `events` (POLLIN or POLLOUT), `wake_fd` (-1: none) can be
+// read or `room_fd` (-1: none) can take output, at most `timeout_ms` (-1: without limit): the
+// bits of what is ready (an error or a hang-up counts, for the read or write that reports
+// it), 0 when the time ran out, -1 on a failure or a signal (errno, EINTR). Any descriptor numbers; a terminal also where poll
 // cannot wait on one (macOS), by select. Async-signal-safe.
-int WaitReady(int fd, short events, int wake_fd, int timeout_ms);
+int WaitReady(int fd, short events, int wake_fd, int timeout_ms, int room_fd = -1);
+// Writes what the terminal takes of `bytes` now, never waiting for room (where the output is
+// non-blocking): how many bytes went, 0 when there is no room, -1 when the terminal is gone.
+long WriteWithoutWaiting(const uint8_t* bytes, size_t length);
 // The terminal's size; false when it cannot tell.
 bool QuerySize(uint16_t& rows, uint16_t& columns);
 int InputFd();

@@ -26,8 +26,7 @@ bool g_handling_signals = false;  // HandleSignals presents; its presents must n
 // The model's cursor as the terminal should show it.
 ScreenWriter::Cursor PcCursor() {
   const PcModel::Cursor& cursor = PcModel::CurrentCursor();
-  return ScreenWriter::Cursor{cursor.row, cursor.column, cursor.start_line, cursor.end_line,
-                              PcModel::ShapeSet()};
+  return ScreenWriter::Cursor{cursor.row, cursor.column, cursor.start_line, cursor.end_line};
 }
 
 void UpdateSize() {
@@ -69,11 +68,15 @@ void CompleteStart() {
   }
   KeyStream::AwaitReplies(replies);
   KeyInput::Take(g_start_up.typed, g_start_up.typed_length);
+  if (replies.cursor_style_known) TerminalControl::SetFoundCursorStyle(replies.cursor_style);
   TerminalControl::EnterProgramScreen();  // the input is raw since Start
+  // The frames show the PC's cursor shape from the first: leaving puts the terminal's back.
+  TerminalControl::NoteCursorShapeChanged();
   g_active = true;
   ScreenWriter::Start(g_capabilities.utf8, g_capabilities.cursor_style, kDefaultRows,
                       kDefaultColumns, PcModel::Border());
   ScreenWriter::SetBackgroundErase(!TerminalReplies::IsGnuScreen(replies));
+  ScreenWriter::SetDirectColour(g_capabilities.direct_colour || replies.direct_colour);
   UpdateSize();
 }
 
@@ -83,7 +86,6 @@ void Present() {
   // Signals that arrived while the program was drawing are answered frame by frame too.
   if (!g_handling_signals) HandleSignals();
   const ScreenWriter::Cursor cursor = PcCursor();
-  if (cursor.shape_set) TerminalControl::NoteCursorShapeChanged();
   ScreenWriter::SetBorder(PcModel::Border());
   Output::Clear(g_frame);
   ScreenWriter::Render(PcModel::VisibleMemory(), cursor, g_frame);
@@ -92,7 +94,7 @@ void Present() {
     Output::AppendBytes(g_frame, &bell, 1);
     g_bell_pending = false;
   }
-  if (g_frame.length > 0) TerminalControl::WriteAll(g_frame.bytes, g_frame.length);
+  if (g_frame.length > 0) KeyInput::WriteFrame(g_frame.bytes, g_frame.length);
 }
 
 void Bell() { g_bell_pending = true; }

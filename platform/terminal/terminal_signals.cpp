@@ -140,6 +140,7 @@ void ClearWake() {
 }
 
 bool BreakRequested() { return g_break != 0; }
+void RequestBreak() { g_break = 1; }
 bool TakeResize() { return Take(g_resize); }
 bool TakeStop() { return Take(g_stop); }
 bool TakeContinue() { return Take(g_continue); }

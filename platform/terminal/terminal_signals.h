@@ -15,8 +15,11 @@ bool Install();
 int WakeFd();
 void ClearWake();
 
-// True once a break signal arrived; it stays true.
+// True once a break signal arrived or RequestBreak was called; it stays true.
 bool BreakRequested();
+// The break is pending by other means (the break key, the terminal gone): from here on the
+// writes give up on a stalled terminal, as after a break signal.
+void RequestBreak();
 // Each true once per arrival since the last call.
 bool TakeResize();
 bool TakeStop();

@@ -15,6 +15,9 @@ constexpr uint8_t kBreakByte = 0x1C;  // Ctrl-\ .
 constexpr uint8_t kBel = 0x07;
 constexpr uint8_t kCancel = 0x18;
 constexpr uint8_t kSubstitute = 0x1A;
+constexpr uint8_t kCsi8 = 0x9B;  // CSI and SS3 as C1 controls
+constexpr uint8_t kSs38 = 0x8F;
+constexpr uint8_t kUtf8C1Lead = 0xC2;  // C2 80 to C2 9F: the C1 controls in UTF-8
 constexpr uint8_t kFirstFinal = 0x20;  // SS3 Space is the lowest final byte that occurs
 constexpr uint8_t kLastFinal = 0x7E;
 
@@ -27,11 +30,12 @@ constexpr Decoded kNeedMoreBytes{kNeedMore, 0, 0};
 // ---- What a final byte means ---------------------------------------------------------------
 
 enum FinalKind : uint8_t {
-  kNoKey,        // swallowed
-  kExtendedKey,  // `key`, with the modifier from the parameters unless `fixed`
-  kTildeKey,     // the key numbered by the first parameter (kTildeKeys), modifier as above
-  kWordKey,      // the key word `word`
-  kCursorReport  // F3 when the first parameter is 1 or absent, else a reply: swallowed
+  kNoKey,         // swallowed
+  kExtendedKey,   // `key`, with the modifier from the parameters unless `fixed`
+  kTildeKey,      // the key numbered by the first parameter (kTildeKeys), modifier as above
+  kWordKey,       // the key word `word`
+  kCursorReport,  // F3 when the first parameter is 1 or absent, else a reply: swallowed
+  kInsertMode     // CSI 4 h (set the insert mode): st's Ins outside the keypad mode
 };
 
 struct Final {
@@ -81,6 +85,7 @@ constexpr FinalRow kCsiRows[] = {
     {'$', TildeWith(PcKeys::kShift)},
     {'^', TildeWith(PcKeys::kCtrl)},
     {'@', TildeWith(PcKeys::kCtrl)},
+    {'h', Final{kInsertMode, PcKeys::kInsert, false, PcKeys::kPlain, 0}},
 };
 
 // SS3 finals: cursor keys in application mode, F1-F4, the keypad in application mode
@@ -227,6 +232,9 @@ Decoded KeyOfFinal(const Final& meaning, const Parameters& parameters, size_t co
     case kCursorReport:
       if (parameters.count > 0 && parameters.value[0] != 1) return Nothing(consumed);
       return Key(consumed, PcKeys::ExtendedKeyWord(meaning.key, modifier));
+    case kInsertMode:
+      if (parameters.count != 1 || parameters.value[0] != 4) return Nothing(consumed);
+      return Key(consumed, PcKeys::ExtendedKeyWord(meaning.key, PcKeys::kPlain));
     case kNoKey:
       break;
   }
@@ -239,25 +247,24 @@ bool IsParameterByte(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool IsIntermediateByte(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsCsiFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= kLastFinal; }
 
-// ESC [ digits $ : rxvt's Shift form of key number digits, when `dollar` indexes the "$".
-bool IsRxvtDollarStart(const uint8_t* bytes, size_t dollar, bool private_marker, bool digits_only) {
-  return bytes[dollar] == '$' && !private_marker && digits_only && dollar > 2;
+// ESC [ digits $ : rxvt's Shift form of key number digits, when `dollar` indexes the "$" and
+// the digits start at `start`.
+bool IsRxvtDollarStart(const uint8_t* bytes, size_t start, size_t dollar, bool private_marker,
+                       bool digits_only) {
+  return bytes[dollar] == '$' && !private_marker && digits_only && dollar > start;
 }
 
-Decoded RxvtDollarKey(const uint8_t* bytes, size_t dollar) {
-  return KeyOfFinal(kCsiFinals.meaning['$' - kFirstFinal], ParseParameters(bytes + 2, dollar - 2),
-                    dollar + 1, false);
+Decoded RxvtDollarKey(const uint8_t* bytes, size_t start, size_t dollar) {
+  return KeyOfFinal(kCsiFinals.meaning['$' - kFirstFinal],
+                    ParseParameters(bytes + start, dollar - start), dollar + 1, false);
 }
 
 Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys, bool alt_allowed);
 
-// ESC [ code ; modifiers u: the key as its legacy form decodes, `consumed` bytes long.
-Decoded KittyKey(const uint8_t* parameter_bytes, size_t parameter_length, size_t consumed,
-                 bool utf8) {
-  const Parameters parameters = ParseParameters(parameter_bytes, parameter_length);
-  if (parameters.count == 0) return Nothing(consumed);
-  const KittyKeys::Legacy legacy = KittyKeys::Translate(
-      parameters.value[0], parameters.count > 1 ? parameters.value[1] : 1, utf8);
+// A key by its code and modifier parameter (the kitty protocol's CSI code ; modifiers u,
+// xterm's modifyOtherKeys forms): the key as its legacy form decodes, `consumed` bytes long.
+Decoded CodedKey(uint32_t code, uint32_t modifiers, size_t consumed, bool utf8) {
+  const KittyKeys::Legacy legacy = KittyKeys::Translate(code, modifiers, utf8);
   if (legacy.length == 0) {
     return legacy.key_word == 0 ? Nothing(consumed) : Key(consumed, legacy.key_word);
   }
@@ -266,75 +273,100 @@ Decoded KittyKey(const uint8_t* parameter_bytes, size_t parameter_length, size_t
   return Decoded{decoded.outcome, static_cast<uint16_t>(consumed), decoded.key_word};
 }
 
-// ESC [ ... : parameters, intermediates, one final byte (ECMA-48, 5.4). A byte that cannot be
-// part of the sequence ends it unfinished: the bytes before it are dropped and it is decoded
-// afresh.
-Decoded DecodeCsi(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys) {
-  size_t i = 2;
+// CSI code ; modifiers u, and xterm's modifyOtherKeys form CSI 27 ; modifiers ; code ~.
+// Without the kitty protocol only a form with its modifier parameter is a key: that is how
+// modifyOtherKeys sends it.
+Decoded CodedKeyOfCsi(const Parameters& parameters, uint8_t final_byte, size_t consumed, bool utf8,
+                      bool kitty_keys) {
+  if (final_byte == 'u') {
+    if (parameters.count == 0 || (!kitty_keys && parameters.count < 2)) return Nothing(consumed);
+    return CodedKey(parameters.value[0], parameters.count > 1 ? parameters.value[1] : 1, consumed,
+                    utf8);
+  }
+  return CodedKey(parameters.value[2], parameters.value[1], consumed, utf8);
+}
+
+bool IsModifyOtherKeysTilde(const Parameters& parameters, uint8_t final_byte) {
+  constexpr uint32_t kModifyOtherKeys = 27;
+  return final_byte == '~' && parameters.count == 3 && parameters.value[0] == kModifyOtherKeys;
+}
+
+// CSI ... : parameters, intermediates, one final byte (ECMA-48, 5.4), the parameters from
+// `start` (after ESC [, 9Bh or C2 9B). A byte that cannot be part of the sequence ends it
+// unfinished: the bytes before it are dropped and it is decoded afresh. A sequence out of
+// form (a parameter byte after an intermediate, a private marker after a parameter) runs on
+// to its final byte and is no key, as the DEC parser's csi_ignore.
+Decoded DecodeCsi(const uint8_t* bytes, size_t length, size_t start, bool utf8, bool kitty_keys) {
+  size_t i = start;
   if (i == length) return kNeedMoreBytes;
   if (bytes[i] == '[') {  // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
-    if (length < 4) return kNeedMoreBytes;
-    const uint8_t letter = bytes[3];
+    if (length < i + 2) return kNeedMoreBytes;
+    const uint8_t letter = bytes[i + 1];
     if (letter >= 'A' && letter <= 'E') {
-      return Key(4, PcKeys::ExtendedKeyWord(static_cast<Extended>(PcKeys::kF1 + (letter - 'A')),
-                                            PcKeys::kPlain));
+      return Key(i + 2, PcKeys::ExtendedKeyWord(static_cast<Extended>(PcKeys::kF1 + (letter - 'A')),
+                                                PcKeys::kPlain));
     }
-    return IsCsiFinalByte(letter) ? Nothing(4) : Nothing(3);
+    return IsCsiFinalByte(letter) ? Nothing(i + 2) : Nothing(i + 1);
   }
   const bool private_marker = bytes[i] >= '<' && bytes[i] <= '?';
   bool digits_only = true;
+  bool out_of_form = false;
   while (i < length && IsParameterByte(bytes[i])) {
     if (bytes[i] > '9') digits_only = false;
+    if (i > start && bytes[i] >= '<') out_of_form = true;
     ++i;
   }
   const size_t parameter_end = i;
   // rxvt's Shift forms end in "$", which is otherwise an intermediate byte: ESC [ 1 $ - A is
   // an ordinary sequence that runs on to its final byte, so only the byte after the "$"
   // tells (and when none comes, DecodeTimedOut takes the rxvt form).
-  if (i < length && IsRxvtDollarStart(bytes, i, private_marker, digits_only)) {
+  if (i < length && !out_of_form &&
+      IsRxvtDollarStart(bytes, start, i, private_marker, digits_only)) {
     if (i + 1 == length) return kNeedMoreBytes;
-    if (!IsIntermediateByte(bytes[i + 1])) return RxvtDollarKey(bytes, i);
+    if (!IsIntermediateByte(bytes[i + 1])) return RxvtDollarKey(bytes, start, i);
   }
-  while (i < length && IsIntermediateByte(bytes[i])) ++i;
+  while (i < length && (IsIntermediateByte(bytes[i]) || IsParameterByte(bytes[i]))) {
+    if (IsParameterByte(bytes[i])) out_of_form = true;
+    ++i;
+  }
   if (i == length) return kNeedMoreBytes;
   if (!IsCsiFinalByte(bytes[i])) return Nothing(i);
   const size_t consumed = i + 1;
-  if (private_marker || parameter_end != i) return Nothing(consumed);
-  if (bytes[i] == 'u') {
-    return kitty_keys ? KittyKey(bytes + 2, parameter_end - 2, consumed, utf8) : Nothing(consumed);
+  if (out_of_form || private_marker || parameter_end != i) return Nothing(consumed);
+  const uint8_t final_byte = bytes[i];
+  const Parameters parameters = ParseParameters(bytes + start, parameter_end - start);
+  if (final_byte == 'u' || IsModifyOtherKeysTilde(parameters, final_byte)) {
+    return CodedKeyOfCsi(parameters, final_byte, consumed, utf8, kitty_keys);
   }
-  return KeyOfFinal(kCsiFinals.meaning[bytes[i] - kFirstFinal],
-                    ParseParameters(bytes + 2, parameter_end - 2), consumed, false);
+  return KeyOfFinal(kCsiFinals.meaning[final_byte - kFirstFinal], parameters, consumed, false);
 }
 
-// ESC O ... : optional parameters, one final byte.
-Decoded DecodeSs3(const uint8_t* bytes, size_t length) {
-  size_t i = 2;
+// SS3 ... : optional parameters, one final byte, from `start` (after ESC O, 8Fh or C2 8F).
+Decoded DecodeSs3(const uint8_t* bytes, size_t length, size_t start) {
+  size_t i = start;
   while (i < length && IsParameterByte(bytes[i])) ++i;
   if (i == length) return kNeedMoreBytes;
   const uint8_t final_byte = bytes[i];
   if (final_byte != ' ' && !IsCsiFinalByte(final_byte)) return Nothing(i);
-  return KeyOfFinal(kSs3Finals.meaning[final_byte - kFirstFinal], ParseParameters(bytes + 2, i - 2),
-                    i + 1, true);
+  return KeyOfFinal(kSs3Finals.meaning[final_byte - kFirstFinal],
+                    ParseParameters(bytes + start, i - start), i + 1, true);
 }
 
 // OSC and DCS strings (ECMA-48, 5.6), ended by ST (ESC \) or, as xterm allows, BEL; CAN and
-// SUB cancel them. (ESC X, ESC ^ and ESC _ would start the rarer strings, but are Alt-Shift-X,
-// Alt-^ and Alt-_ as typed.)
+// SUB cancel them; the other controls in them are ignored, as the DEC parser's string states
+// do. (ESC X, ESC ^ and ESC _ would start the rarer strings, but are Alt-Shift-X, Alt-^ and
+// Alt-_ as typed.)
 enum StringByte : uint8_t {
-  kInString,    // part of the string: a character, or a format effector BS to CR (08h-0Dh)
+  kInString,    // part of the string: a character or a control
   kEndsString,  // BEL, CAN or SUB, taken with the string
-  kCutsString,  // any other control: the string ends before it, and it is read as a key
+  kCutsString,  // the break byte: the string ends before it, and it is read as the break
   kMaybeSt,     // ESC: ST when a backslash follows, otherwise the start of something else
 };
 
 StringByte StringByteOf(uint8_t byte) {
-  constexpr uint8_t kBackspace = 0x08;
-  constexpr uint8_t kCarriageReturn = 0x0D;
   if (byte == kEsc) return kMaybeSt;
   if (byte == kBel || byte == kCancel || byte == kSubstitute) return kEndsString;
-  if (byte >= kBackspace && byte <= kCarriageReturn) return kInString;
-  return byte < 0x20 ? kCutsString : kInString;
+  return byte == kBreakByte ? kCutsString : kInString;
 }
 
 // How many bytes from `start` belong to a string, up to `length` when all of them do;
@@ -425,8 +457,8 @@ Decoded DecodeEscape(const uint8_t* bytes, size_t length, bool utf8, bool kitty_
                      bool alt_allowed) {
   if (length == 1) return kNeedMoreBytes;
   const uint8_t introducer = bytes[1];
-  if (introducer == '[') return DecodeCsi(bytes, length, utf8, kitty_keys);
-  if (introducer == 'O') return DecodeSs3(bytes, length);
+  if (introducer == '[') return DecodeCsi(bytes, length, 2, utf8, kitty_keys);
+  if (introducer == 'O') return DecodeSs3(bytes, length, 2);
   if (IsStringIntroducer(introducer)) return DecodeString(bytes, length);
   if (!alt_allowed) return Key(1, PcKeys::kEscape);
   const Decoded inner = DecodeAt(bytes + 1, length - 1, utf8, kitty_keys, false);
@@ -444,10 +476,27 @@ Decoded DecodeEscape(const uint8_t* bytes, size_t length, bool utf8, bool kitty_
   return alt == 0 ? Nothing(inner.consumed + 1u) : Key(inner.consumed + 1u, alt);
 }
 
+// How many bytes a C1 CSI or SS3 takes at the start of `bytes` (`csi` tells which), 0 when
+// they begin with neither or too few bytes have come to tell (`length` 1, a C2 lead).
+size_t C1Introducer(const uint8_t* bytes, size_t length, bool utf8, bool& csi) {
+  const bool two_bytes = utf8 && bytes[0] == kUtf8C1Lead;
+  if (utf8 && !two_bytes) return 0;
+  if (two_bytes && length < 2) return 0;
+  const uint8_t control = two_bytes ? bytes[1] : bytes[0];
+  csi = control == kCsi8;
+  if (control != kCsi8 && control != kSs38) return 0;
+  return two_bytes ? 2 : 1;
+}
+
 Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys,
                  bool alt_allowed) {
   const uint8_t first = bytes[0];
   if (first == kEsc) return DecodeEscape(bytes, length, utf8, kitty_keys, alt_allowed);
+  bool csi = false;
+  const size_t c1 = C1Introducer(bytes, length, utf8, csi);
+  if (c1 > 0) {
+    return csi ? DecodeCsi(bytes, length, c1, utf8, kitty_keys) : DecodeSs3(bytes, length, c1);
+  }
   if (first == kBreakByte) return Decoded{kBreak, 1, 0};
   if (first < 0x80) return Key(1, PcKeys::AsciiKeyWord(first));
   if (utf8) return DecodeUtf8(bytes, length);
@@ -458,7 +507,7 @@ Decoded DecodeAt(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys
 size_t SwallowCsi(Framing& framing, const uint8_t* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const uint8_t byte = bytes[i];
-    if (framing == kFramingCsiParameters && IsParameterByte(byte)) continue;
+    if (IsParameterByte(byte)) continue;  // after an intermediate: out of form, still its own
     if (IsIntermediateByte(byte)) {
       framing = kFramingCsiIntermediates;
       continue;
@@ -493,6 +542,14 @@ Decoded Decode(const uint8_t* bytes, size_t length, bool utf8, bool kitty_keys) 
 }
 
 Unfinished UnfinishedSequence(const uint8_t* bytes, size_t length) {
+  // 8-bit CSI and SS3, and in UTF-8 (a lone 9Bh or 8Fh is never unfinished in UTF-8).
+  for (int utf8 = 0; utf8 < 2; ++utf8) {
+    bool csi = false;
+    const size_t c1 = C1Introducer(bytes, length, utf8 != 0, csi);
+    if (c1 > 0) {
+      return Unfinished{csi ? kFramingCsiParameters : kFramingSs3, static_cast<uint16_t>(c1)};
+    }
+  }
   const size_t start = length >= 2 && bytes[0] == kEsc && bytes[1] == kEsc ? 1 : 0;  // Alt
   if (length < start + 2 || bytes[start] != kEsc) return Unfinished{kFramingNone, 0};
   const uint8_t introducer = bytes[start + 1];
@@ -520,11 +577,18 @@ size_t SwallowRest(Framing& framing, const uint8_t* bytes, size_t length) {
 
 Decoded DecodeTimedOut(const uint8_t* bytes, size_t length) {
   if (length == 1 && bytes[0] == kEsc) return Key(1, PcKeys::kEscape);
+  // A string's introducer that nothing followed in time: Alt-Shift-P or Alt-] as typed.
+  if (length == 2 && bytes[0] == kEsc && IsStringIntroducer(bytes[1])) {
+    const uint16_t alt = PcKeys::AltKeyWord(PcKeys::AsciiKeyWord(bytes[1]));
+    return alt == 0 ? Nothing(2) : Key(2, alt);
+  }
   // ESC [ digits $ : rxvt's Shift form, since no intermediate byte came to continue it.
   if (length > 3 && bytes[0] == kEsc && bytes[1] == '[') {
     size_t i = 2;
     while (i < length && bytes[i] >= '0' && bytes[i] <= '9') ++i;
-    if (i + 1 == length && IsRxvtDollarStart(bytes, i, false, true)) return RxvtDollarKey(bytes, i);
+    if (i + 1 == length && IsRxvtDollarStart(bytes, 2, i, false, true)) {
+      return RxvtDollarKey(bytes, 2, i);
+    }
   }
   return Nothing(length);
 }

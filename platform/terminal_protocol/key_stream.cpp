@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/pc/pc_keys.h"
 #include "platform/pc/pc_model.h"
 #include "platform/terminal_protocol/key_decoder.h"
 
@@ -23,6 +24,10 @@ struct State {
   bool kitty_keys;
   bool awaiting_replies;
   TerminalReplies::Replies replies;  // the start-up answers that have come
+  // The start of an awaited answer that came alone and was given up on: its rest, when it
+  // comes, is taken out too, never typed.
+  uint8_t answer_head[TerminalReplies::kLongestAnswerHead];
+  size_t answer_head_length;
 };
 
 State g_stream;
@@ -74,8 +79,43 @@ void Wait(uint64_t now_ms) {
   g_stream.unfinished_since_ms = now_ms;
 }
 
+// The awaited answers among the pending bytes are taken out wherever they stand (a typed Esc
+// before one stays the Esc key), and the rest of one whose start was given up on with it.
+void TakeAnswers() {
+  if (g_stream.answer_head_length > 0) {
+    const size_t tail = TerminalReplies::TakeAnswerTail(
+        g_stream.answer_head, g_stream.answer_head_length, g_stream.pending,
+        g_stream.pending_length, g_stream.replies);
+    if (tail > 0) {
+      g_stream.answer_head_length = 0;
+      DropPending(tail);
+    }
+  }
+  TerminalReplies::Extract(g_stream.pending, g_stream.pending_length, g_stream.replies);
+  g_stream.awaiting_replies = !g_stream.replies.primary_seen;
+  if (!g_stream.awaiting_replies) g_stream.answer_head_length = 0;
+}
+
+// Where the pending bytes hold the start of an awaited answer and nothing else (perhaps after
+// a typed Esc): its offset, or -1.
+int AnswerHeadAt() {
+  if (!g_stream.awaiting_replies || g_stream.swallowing != KeyDecoder::kFramingNone) return -1;
+  const uint8_t* pending = g_stream.pending;
+  const size_t length = g_stream.pending_length;
+  if (TerminalReplies::BeginsAnswer(pending, length, g_stream.replies)) return 0;
+  constexpr uint8_t kEscByte = 0x1B;
+  if (length > 1 && pending[0] == kEscByte &&
+      TerminalReplies::BeginsAnswer(pending + 1, length - 1, g_stream.replies)) {
+    return 1;
+  }
+  return -1;
+}
+
 // Decodes every pending byte that can be decoded; keys beyond a full queue are lost.
 void DecodePending(uint64_t now_ms) {
+  if (g_stream.awaiting_replies && g_stream.swallowing == KeyDecoder::kFramingNone) {
+    TakeAnswers();
+  }
   while (g_stream.pending_length > 0) {
     if (g_stream.swallowing != KeyDecoder::kFramingNone) {
       DropPending(
@@ -85,16 +125,6 @@ void DecodePending(uint64_t now_ms) {
         return;
       }
       continue;
-    }
-    if (g_stream.awaiting_replies) {
-      const size_t answer_length =
-          TerminalReplies::TakeAnswer(g_stream.pending, g_stream.pending_length, g_stream.replies);
-      if (answer_length > 0) {
-        g_stream.unfinished = false;
-        DropPending(answer_length);
-        g_stream.awaiting_replies = !g_stream.replies.primary_seen;
-        continue;
-      }
     }
     const KeyDecoder::Decoded decoded = KeyDecoder::Decode(
         g_stream.pending, g_stream.pending_length, g_stream.utf8, g_stream.kitty_keys);
@@ -124,8 +154,25 @@ KeyDecoder::Decoded TimedOut() {
   return KeyDecoder::DecodeTimedOut(g_stream.pending, g_stream.pending_length);
 }
 
+// The start of an awaited answer waits as long as any unfinished sequence, even where the
+// same bytes typed would be a key sooner (ESC P: Alt-Shift-P).
 uint64_t TimeoutMs() {
+  if (AnswerHeadAt() >= 0) return kSequenceTimeoutMs;
   return TimedOut().outcome == KeyDecoder::kKey ? g_stream.escape_delay_ms : kSequenceTimeoutMs;
+}
+
+// The start of an answer given up on is kept for its rest; a typed Esc before it is Esc.
+bool KeepAnswerHead() {
+  const int at = AnswerHeadAt();
+  if (at < 0) return false;
+  const size_t length = g_stream.pending_length - static_cast<size_t>(at);
+  if (length <= TerminalReplies::kLongestAnswerHead) {
+    memcpy(g_stream.answer_head, g_stream.pending + at, length);
+    g_stream.answer_head_length = length;
+  }
+  ForgetUnfinished();
+  if (at == 1) Push(PcKeys::kEscape);
+  return true;
 }
 
 }  // namespace
@@ -156,6 +203,7 @@ void Expire(uint64_t now_ms) {
   g_stream.last_time_ms = now_ms;
   if (!g_stream.unfinished) return;
   if (now_ms - g_stream.unfinished_since_ms < TimeoutMs()) return;
+  if (KeepAnswerHead()) return;
   const KeyDecoder::Decoded timed_out = TimedOut();
   ForgetUnfinished();
   if (timed_out.outcome == KeyDecoder::kKey) Push(timed_out.key_word);

@@ -27,9 +27,9 @@ void Reset(bool utf8, uint32_t escape_delay_ms);
 size_t Room();
 // Takes bytes read from the terminal at `now_ms` and decodes what is complete.
 void Feed(const uint8_t* bytes, size_t length, uint64_t now_ms);
-// Applies the timeouts: a lone Esc becomes the Esc key (and rxvt's ESC [ n $ its key) once
-// its last byte is older than the Esc delay; any other unfinished sequence is dropped once
-// its last byte is older than kSequenceTimeoutMs.
+// Applies the timeouts: a lone Esc becomes the Esc key (and rxvt's ESC [ n $, ESC P and
+// ESC ] their keys) once its last byte is older than the Esc delay; any other unfinished
+// sequence is dropped once its last byte is older than kSequenceTimeoutMs.
 // Pre: the terminal has been seen to hold no unread byte at `now_ms`, so that bytes which
 // did follow in time are never mistaken for a lone Esc.
 void Expire(uint64_t now_ms);
@@ -45,9 +45,12 @@ void DiscardUnfinished();
 void SetKittyKeys(bool on);
 
 // The start-up exchange ended before the terminal had answered everything (`so_far` is what
-// had come): the answers still to come are taken out as they arrive, never read as keys. A
-// late cursor report (CSI 1 ; 2 R) would otherwise be Shift-F3, a late ESC a lone Esc.
-// Empties nothing; Reset forgets it.
+// had come): the answers still to come are taken out as they arrive, wherever they stand
+// among the bytes (an Esc typed before one is still the Esc key), never read as keys. A late
+// cursor report (CSI 1 ; 2 R) would otherwise be Shift-F3, a late ESC a lone Esc. The start
+// of one that waits longer than an unfinished sequence may is given up on, but the rest of
+// it, when it comes in one piece, is known and taken out too. Empties nothing; Reset
+// forgets it.
 void AwaitReplies(const TerminalReplies::Replies& so_far);
 
 // True once the break key (Ctrl-\) was typed; it stays true. No key queues after it.

@@ -72,12 +72,17 @@ PcKeys::Modifier ModifierOf(uint32_t bits) {
 
 Legacy KeyWord(uint16_t key_word) { return Legacy{{}, 0, key_word}; }
 
+// The control bytes of Ctrl with the digits 2 to 8 on a legacy terminal (xterm, the Linux
+// console): Ctrl-2 NUL, Ctrl-3 ESC ... Ctrl-7 US, Ctrl-8 DEL.
+constexpr uint8_t kControlDigits[] = {0x00, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x7F};
+
 // The control byte that Ctrl with `character` sends on a legacy terminal; the character
-// itself where Ctrl changes nothing.
+// itself where Ctrl changes nothing (Ctrl-1, Ctrl-9, Ctrl-0 and the signs).
 uint32_t ControlFormOf(uint32_t character) {
   if ((character >= 'a' && character <= 'z') || (character >= '@' && character <= '_')) {
     return character & 0x1F;
   }
+  if (character >= '2' && character <= '8') return kControlDigits[character - '2'];
   if (character == ' ') return 0x00;
   if (character == '?') return 0x7F;
   return character;
@@ -124,8 +129,9 @@ Legacy Translate(uint32_t code, uint32_t modifiers, bool utf8) {
     if (key.kind == kCursor) return KeyWord(PcKeys::ExtendedKeyWord(key.key, ModifierOf(bits)));
     return KeyWord(alt ? PcKeys::AltKeyWord(key.word) : key.word);
   }
-  // Esc, and Ctrl-[ which sends the same byte: the Esc key, with no wait for what follows.
-  if (code == kEscapeCode || ((bits & kCtrlBit) != 0 && code == '[')) {
+  // Esc, and Ctrl-[ and Ctrl-3, which send the same byte: the Esc key, with no wait for what
+  // follows.
+  if (code == kEscapeCode || ((bits & kCtrlBit) != 0 && (code == '[' || code == '3'))) {
     return KeyWord(alt ? PcKeys::AltKeyWord(PcKeys::kEscape) : PcKeys::kEscape);
   }
   Legacy legacy{};

@@ -4,9 +4,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Room for a full repaint in the worst case: every cell with its own colours and a
-// three-byte glyph, plus the cursor moves.
-constexpr size_t kOutputCapacity = 65536;
+// Room for a full repaint in the worst case: every cell with its own colours (in 24 bits,
+// some 40 bytes) and a three-byte glyph, plus the cursor moves.
+constexpr size_t kOutputCapacity = 131072;
 
 struct OutputBuffer {
   uint8_t bytes[kOutputCapacity];

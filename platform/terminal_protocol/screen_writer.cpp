@@ -13,7 +13,7 @@ constexpr size_t kImageBytes = 2u * kScreenColumns * kScreenRows;
 constexpr uint8_t kHiddenBit = 0x20;
 constexpr uint8_t kLineMask = 0x1F;
 constexpr uint8_t kLastCellLine = 7;
-constexpr uint8_t kDefaultShape = 0;  // DECSCUSR 0 and the Linux console's 0: the default
+constexpr uint8_t kNoShapeSent = 0;  // no shape parameter is 0: every shape goes out
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kSpace = 0x20;
 constexpr uint8_t kEsc = 0x1B;
@@ -50,6 +50,7 @@ struct State {
   bool utf8;
   CursorStyle style;
   bool background_erase;
+  bool direct_colour;
   uint16_t rows;
   uint16_t columns;
   uint8_t border;
@@ -59,11 +60,7 @@ struct State {
   uint8_t shown[kImageBytes];
   Pen pen;
   Visibility visibility;
-  uint8_t shape_code;  // the last shape parameter sent; kDefaultShape: the terminal's own
-  // A cursor with shape_set has come: from then on the scan lines always show as an underline
-  // or a block, because the terminal's own shape (often a block) would now read as the
-  // overwrite mode. A repaint keeps it; only Start forgets it.
-  bool shape_chosen;
+  uint8_t shape_code;  // the last shape parameter sent; kNoShapeSent: none since the repaint
 };
 
 State g_writer;
@@ -197,9 +194,24 @@ bool PenWrites(uint8_t attribute) {
          now.background == ((attribute >> 4) & 0x07) && now.blink == ((attribute & kBlinkBit) != 0);
 }
 
+// The PC's sixteen colours as its colour text modes show them (brown's green halved).
+constexpr uint8_t kPcRgb[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// PC colour `colour` as the foreground (38) or background (48) in 24 bits.
+void DirectColour(OutputBuffer& out, bool& first, uint32_t selector, uint8_t colour) {
+  Parameter(out, first, selector);
+  Parameter(out, first, 2);
+  for (const uint8_t component : kPcRgb[colour]) Parameter(out, first, component);
+}
+
 // SGR for a PC attribute: colours 0-7 as 30-37, the intensity bit as 90-97, background
-// 40-47, bit 7 as blink. Going back from a bright colour also sends 22, because the Linux
-// console keeps the intensity that 90-97 set.
+// 40-47, or each in 24 bits; bit 7 as blink. Going back from a bright colour also sends 22,
+// because the Linux console keeps the intensity that 90-97 set.
 void SetAttribute(uint8_t attribute, OutputBuffer& out) {
   if (PenWrites(attribute)) return;
   const uint8_t foreground = attribute & 0x0F;
@@ -214,12 +226,21 @@ void SetAttribute(uint8_t attribute, OutputBuffer& out) {
   } else if (now.blink != blink) {
     Parameter(out, first, blink ? 5 : 25);
   }
+  const bool direct = g_writer.direct_colour;
   if (!now.known || now.foreground != foreground) {
-    if (now.known && now.foreground >= 8 && foreground < 8) Parameter(out, first, 22);
-    Parameter(out, first, (foreground < 8 ? 30u : 90u) + kAnsiColour[foreground & 7]);
+    if (direct) {
+      DirectColour(out, first, 38, foreground);
+    } else {
+      if (now.known && now.foreground >= 8 && foreground < 8) Parameter(out, first, 22);
+      Parameter(out, first, (foreground < 8 ? 30u : 90u) + kAnsiColour[foreground & 7]);
+    }
   }
   if (!now.known || now.background != background) {
-    Parameter(out, first, 40u + kAnsiColour[background]);
+    if (direct) {
+      DirectColour(out, first, 48, background);
+    } else {
+      Parameter(out, first, 40u + kAnsiColour[background]);
+    }
   }
   Output::AppendText(out, "m");
   now = Colours{true, foreground, background, blink};
@@ -387,8 +408,7 @@ uint8_t ShapeCode(const Cursor& cursor) {
 void ShowCursor(const Cursor& cursor, OutputBuffer& out) {
   const bool wanted = (cursor.start_line & kHiddenBit) == 0 && cursor.row < ShownRows() &&
                       cursor.column < ShownColumns();
-  if (cursor.shape_set) g_writer.shape_chosen = true;
-  const uint8_t code = g_writer.shape_chosen ? ShapeCode(cursor) : kDefaultShape;
+  const uint8_t code = ShapeCode(cursor);
   if (code != g_writer.shape_code) {
     Output::AppendText(out, "\x1b[");
     if (g_writer.style == kDecscusr) {
@@ -438,7 +458,13 @@ void RepaintAll() {
   g_writer.repaint = true;
   g_writer.pen = Pen{};
   g_writer.visibility = kVisibilityUnknown;
-  g_writer.shape_code = 0;
+  g_writer.shape_code = kNoShapeSent;
+}
+
+void SetDirectColour(bool direct) {
+  if (direct == g_writer.direct_colour) return;
+  g_writer.direct_colour = direct;
+  g_writer.repaint = true;
 }
 
 void SetBackgroundErase(bool erases_in_colour) {

@@ -6,8 +6,9 @@
 // What it sends:
 // - CUP, CUU, CUD, CUF, CUB, ED, EL and SGR, CR, LF and BS: ECMA-48, 8.3,
 //   https://ecma-international.org/publications-and-standards/standards/ecma-48/
-// - SGR 90-97 (bright colours), the cursor's visibility (DECTCEM, ESC [ ? 25 h/l) and shape
-//   (DECSCUSR): xterm, https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
+// - SGR 90-97 (bright colours), SGR 38;2 and 48;2 (direct colour), the cursor's visibility
+//   (DECTCEM, ESC [ ? 25 h/l) and shape (DECSCUSR): xterm,
+//   https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
 // - the Linux console's cursor shapes (ESC [ ? n c) and colours:
 //   https://www.kernel.org/doc/html/latest/admin-guide/vga-softcursor.html and
 //   https://man7.org/linux/man-pages/man4/console_codes.4.html
@@ -30,16 +31,14 @@ enum CursorStyle : uint8_t {
 };
 
 // The video BIOS cursor: position, and the scan lines of an 8-line cell. Bit 5 of
-// `start_line` hides it. `shape_set`: the scan lines are the program's choice; false: the
-// lines the display started with. Until the first cursor with `shape_set` the terminal's own
-// shape is left untouched; from then on the scan lines show as an underline or a block, the
-// start-up ones (the underline) included.
+// `start_line` hides it. The scan lines show as an underline or a block from the first
+// frame, the start-up ones (the underline, insert mode) included: the terminal's own shape,
+// often a block, would read as the overwrite mode.
 struct Cursor {
   uint8_t row;
   uint8_t column;
   uint8_t start_line;
   uint8_t end_line;
-  bool shape_set;
 };
 
 // Forgets everything shown; the next Render repaints the whole terminal. `utf8`: glyphs go
@@ -55,6 +54,10 @@ void RepaintAll();
 // Whether the terminal erases (ED, EL) in the current background colour, as xterm, tmux and
 // the Linux console do ("bce"); true after Start. Without it blanks are written as cells.
 void SetBackgroundErase(bool erases_in_colour);
+// Whether the colours go out as the PC's own sixteen in 24 bits (SGR 38;2 and 48;2), for a
+// terminal that has direct colour: the form then reads the same in every theme. False after
+// Start: the terminal's sixteen ANSI colours, in its palette.
+void SetDirectColour(bool direct);
 
 // Appends what makes the terminal show `image` (a 4000-byte screen image) at its top-left and
 // the cursor as given, in the fewest bytes it finds: only the cells that differ from what

@@ -19,10 +19,65 @@ constexpr Answer kNoAnswer{kNotAnAnswer, 0, 0, 0};
 
 constexpr uint32_t kGnuScreenType = 83;
 
+// The control-string answers: DCS Ps $ r body ST to DECRQSS, DCS Ps + r body ST to XTGETTCAP,
+// Ps 1 where the terminal could answer and 0 where it could not (older xterms swap them for
+// DECRQSS: the body tells). Anything longer than such an answer is none.
+constexpr size_t kLongestStringAnswer = 32;
+constexpr uint32_t kNoStyle = 0xFFFF;
+constexpr char kRgbName[] = "524742";  // "RGB" in hexadecimal, as XTGETTCAP names it
+
+// The style in a DECRQSS body: digits, then " q"; kNoStyle for any other body.
+uint32_t StyleOf(const uint8_t* body, size_t length) {
+  uint32_t style = 0;
+  size_t digits = 0;
+  while (digits < length && body[digits] >= '0' && body[digits] <= '9') {
+    style = style * 10 + (body[digits] - '0');
+    if (style > kParameterCap) style = kParameterCap;
+    ++digits;
+  }
+  const bool has_style =
+      digits > 0 && length == digits + 2 && body[digits] == ' ' && body[digits + 1] == 'q';
+  return has_style ? style : kNoStyle;
+}
+
+// Whether an XTGETTCAP body names RGB, alone or with a value ("524742" or "524742=...").
+bool NamesRgb(const uint8_t* body, size_t length) {
+  const size_t name_length = sizeof kRgbName - 1;
+  if (length < name_length || memcmp(body, kRgbName, name_length) != 0) return false;
+  return length == name_length || body[name_length] == '=';
+}
+
+Answer StringAnswerAt(const uint8_t* bytes, size_t length) {
+  constexpr size_t kOpening = 5;  // ESC P Ps $|+ r
+  const Answer incomplete{kIncomplete, 0, 0, 0};
+  for (size_t i = 2; i < kOpening; ++i) {
+    if (i == length) return incomplete;
+    const uint8_t byte = bytes[i];
+    const bool fits = i == 2   ? byte == '0' || byte == '1'
+                      : i == 3 ? byte == '$' || byte == '+'
+                               : byte == 'r';
+    if (!fits) return kNoAnswer;
+  }
+  size_t end = kOpening;
+  while (end < length && bytes[end] != kEsc) {
+    if (end == kLongestStringAnswer) return kNoAnswer;
+    ++end;
+  }
+  if (end + 1 >= length) return incomplete;
+  if (bytes[end + 1] != '\\') return kNoAnswer;
+  const uint8_t* body = bytes + kOpening;
+  const size_t body_length = end - kOpening;
+  if (bytes[3] == '$') return Answer{kCursorStyle, end + 2, StyleOf(body, body_length), 0};
+  const bool rgb = bytes[2] == '1' && NamesRgb(body, body_length);
+  return Answer{kDirectColour, end + 2, rgb ? 1u : 0u, 0};
+}
+
 // The answer that starts at `bytes`, if one does: ESC [ row ; column R, ESC [ ? flags u,
-// ESC [ > params c or ESC [ ? params c, the parameters being digits and semicolons.
+// ESC [ > params c or ESC [ ? params c, the parameters being digits and semicolons, or the
+// cursor style's DCS answer.
 Answer AnswerAt(const uint8_t* bytes, size_t length) {
   Answer answer{kIncomplete, 0, 0, 0};
+  if (length >= 2 && bytes[0] == kEsc && bytes[1] == 'P') return StringAnswerAt(bytes, length);
   const uint8_t introducer[] = {kEsc, '['};
   for (size_t i = 0; i < 2; ++i) {
     if (i == length) return answer;
@@ -63,6 +118,10 @@ bool Awaited(Kind kind, const Replies& replies) {
       return replies.cursor_reports < kCursorReportCount;
     case kKittyFlags:
       return !replies.kitty_flags_seen;
+    case kCursorStyle:
+      return !replies.cursor_style_seen;
+    case kDirectColour:
+      return !replies.direct_colour_seen;
     case kSecondary:
       return !replies.secondary_seen;
     case kPrimary:
@@ -87,6 +146,14 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
   } else if (answer.kind == kKittyFlags) {
     replies.kitty_flags_seen = true;
     replies.kitty_flags = Narrow(answer.first);
+  } else if (answer.kind == kCursorStyle) {
+    constexpr uint32_t kHighestStyle = 6;  // DECSCUSR's steady bar
+    replies.cursor_style_seen = true;
+    replies.cursor_style_known = answer.first <= kHighestStyle;
+    replies.cursor_style = replies.cursor_style_known ? static_cast<uint8_t>(answer.first) : 0;
+  } else if (answer.kind == kDirectColour) {
+    replies.direct_colour_seen = true;
+    replies.direct_colour = answer.first != 0;
   } else if (answer.kind == kSecondary) {
     replies.secondary_seen = true;
     replies.terminal_type = Narrow(answer.first);
@@ -94,6 +161,22 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
     replies.primary_seen = true;
   }
   return answer.length;
+}
+
+bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies) {
+  return length >= 2 && !replies.primary_seen && AnswerAt(bytes, length).kind == kIncomplete;
+}
+
+size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes, size_t length,
+                      Replies& replies) {
+  constexpr size_t kLongestTail = 32;
+  uint8_t joined[kLongestAnswerHead + kLongestTail];
+  if (head_length > kLongestAnswerHead) return 0;
+  const size_t tail_length = length < kLongestTail ? length : kLongestTail;
+  memcpy(joined, head, head_length);
+  memcpy(joined + head_length, bytes, tail_length);
+  const size_t taken = TakeAnswer(joined, head_length + tail_length, replies);
+  return taken > head_length ? taken - head_length : 0;
 }
 
 void Extract(uint8_t* bytes, size_t& length, Replies& replies) {

@@ -11,6 +11,12 @@
 //   https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
 // - CSI ? u, answered CSI ? flags u by a terminal that has the kitty keyboard protocol:
 //   https://sw.kovidgoyal.net/kitty/keyboard-protocol/#detection-of-support-for-this-protocol
+// - DCS $ q SP q ST (DECRQSS for DECSCUSR, the cursor's style), answered DCS 1 $ r Ps SP q ST
+//   where the terminal can tell (DCS 0 $ r ST where it cannot), so that the end puts back
+//   exactly the style the user had: xterm's ctlseqs as above, "Request Status String";
+//   DCS + q 524742 ST (XTGETTCAP for the terminfo capability RGB), answered DCS 1 + r 524742
+//   ST (or with "=" and a value) by a terminal that has 24-bit colour, DCS 0 + r ... ST by one
+//   that has not: the same page, "Request Termcap/Terminfo String".
 //
 // Whether the alternate screen works is asked of the terminal itself, not guessed from TERM
 // or the environment: GNU screen, for one, calls itself "screen" as tmux does and has its
@@ -33,6 +39,8 @@ enum Kind : uint8_t {
   kIncomplete,
   kCursorReport,
   kKittyFlags,
+  kCursorStyle,
+  kDirectColour,
   kSecondary,
   kPrimary,
 };
@@ -48,6 +56,8 @@ inline constexpr Question kQuestions[] = {
     {"\x1b[?1049h\x1b[1;1H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?1049h\x1b[2;2H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?u", kKittyFlags},
+    {"\x1bP$q q\x1b\\", kCursorStyle},
+    {"\x1bP+q524742\x1b\\", kDirectColour},
     {"\x1b[>c", kSecondary},
     {"\x1b[c", kPrimary},
 };
@@ -73,6 +83,11 @@ struct Replies {
   Position cursor[kCursorReportCount];
   bool kitty_flags_seen;  // the terminal has the kitty keyboard protocol
   uint16_t kitty_flags;
+  bool cursor_style_seen;   // answered, whether with a style or not
+  bool cursor_style_known;  // with a style: `cursor_style`, DECSCUSR's parameter (0-6)
+  uint8_t cursor_style;
+  bool direct_colour_seen;
+  bool direct_colour;  // the terminal said it has 24-bit colour (terminfo's RGB)
   bool secondary_seen;
   uint16_t terminal_type;  // the secondary attributes' first parameter
   bool primary_seen;       // the last answer: nothing more is awaited
@@ -82,6 +97,17 @@ struct Replies {
 // and returns its length; 0 when they begin with anything else (a key, an answer not asked
 // for or not complete yet). Once the primary attributes have come nothing is awaited.
 size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies);
+
+// Whether `bytes[0, length)` (at least two of them) can only be the start of an answer that is
+// still awaited: the rest of it will come.
+bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies);
+
+// The rest of an awaited answer whose first `head_length` bytes came alone, too long ago to
+// be held with what follows: how many of `bytes[0, length)` end it (recorded in `replies`),
+// 0 when they do not begin with its end. Pre: head_length <= kLongestAnswerHead.
+constexpr size_t kLongestAnswerHead = 32;
+size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes, size_t length,
+                      Replies& replies);
 
 // Takes every awaited answer out of `bytes[0, length)`, wherever it stands, records it and
 // closes the gap; `length` becomes the number of bytes left, in their order. An answer not

@@ -2,9 +2,9 @@
 //
 // Input: a flags byte, a split seed byte, then the terminal's bytes. Flags bit 0: UTF-8;
 // bits 1-2: what the bytes are made into: 0 as they are; 1 one CSI sequence that is no key
-// (ESC [, the bytes made parameter and intermediate bytes, final "y"); 2 one OSC string (ESC ], the
-// bytes kept to what belongs to a string, BEL); 3 the same as 2 but ended by ST. Bit 3: repeat the
-// body past the stream's buffer.
+// (ESC [, the bytes made parameter and intermediate bytes, final "y"); 2 one OSC string
+// (ESC ], the bytes kept to what belongs to a string, controls too, BEL); 3 the same as 2 but
+// ended by ST. Bit 3: repeat the body past the stream's buffer.
 //
 // Invariants: no crash, hang or undefined behaviour; every key is a key word the PC's key
 // tables make; the same keys however the bytes are split, as long as no time passes; a
@@ -41,7 +41,8 @@ std::set<uint16_t> KnownKeyWords() {
     words.insert(word);
   }
   for (uint16_t word : PcKeys::kKeypadDigits) words.insert(word);
-  for (uint16_t code = 0x80; code <= 0xFF; ++code) words.insert(code);
+  // Code 127's glyph (the house) and codes 128-255 typed as characters: scan code 0.
+  for (uint16_t code = 0x7F; code <= 0xFF; ++code) words.insert(code);
   std::set<uint16_t> alt;
   for (uint16_t word : words) {
     const uint16_t with_alt = PcKeys::AltKeyWord(word);
@@ -87,9 +88,10 @@ Result Run(const std::string& bytes, bool utf8, const std::vector<size_t>& cuts)
   std::abort();
 }
 
+// Every byte but those that end a string (BEL, CAN, SUB), may end it (ESC) or break it (the
+// break byte): the other controls belong to it, as to a DEC terminal's string.
 bool BelongsToString(uint8_t byte) {
-  if (byte >= 0x08 && byte <= 0x0D) return true;
-  return byte >= 0x20 && byte != 0x7F ? true : false;
+  return byte != 0x1B && byte != 0x07 && byte != 0x18 && byte != 0x1A && byte != 0x1C;
 }
 
 std::string Shape(uint8_t flags, const uint8_t* data, size_t size) {

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool utf8 = (data[2] & 1) != 0;
   const ScreenWriter::Cursor cursor{static_cast<uint8_t>(data[3] % 30),
                                     static_cast<uint8_t>(data[4] % 90),
-                                    static_cast<uint8_t>((data[2] & 2) != 0 ? 6 : 0x26), 7, false};
+                                    static_cast<uint8_t>((data[2] & 2) != 0 ? 6 : 0x26), 7};
   data += 5;
   size -= 5;
   const size_t first_size = size < kImageBytes ? size / 2 : kImageBytes;

@@ -1,8 +1,6 @@
 // build/bmedit end to end: in a private tmux server, in a scratch game directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -17,6 +15,7 @@
 
 #include "tests/support/game_dir.h"
 #include "tests/support/record_layout.h"
+#include "tests/terminal/pseudo_terminal.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -261,7 +260,7 @@ TEST(TerminalEndToEnd, AStampTheUserMayNotSetIsReportedAfterTheClosingLines) {
     EXPECT_EQ(run.Row(1), c.result);
     EXPECT_EQ(run.Row(2) + run.Row(3), c.after);  // wrapped at the pane's 80 columns
     if (c.result == kSaved) {
-      EXPECT_EQ(game.Bytes()[29], 6);
+      EXPECT_EQ(game.Bytes()[OffsetOf(kMission)], 6);
     } else {
       ExpectUntouched(game);
     }
@@ -427,36 +426,27 @@ TEST(TerminalEndToEnd, CursorKeysArriveInTheirOtherFormsAndAltKeysDoNothing) {
   EXPECT_EQ(run.ExitStatus(), 0);
 }
 
-// The terminal's own cursor shape stands for insert mode until Ins is pressed; Ins gives the
-// block, Ins again the underline (not the terminal's own shape, often a block), and the end
-// restores the terminal's own shape in any case.
-TEST(TerminalEndToEnd, TheCursorShapeIsTheTerminalsOwnUntilIns) {
-  {
-    Game game;
-    ProgramRun run(game.Path());
-    WaitForForm(run);
-    run.tmux().SendKeys({"Escape"});
-    ASSERT_TRUE(run.WaitForEnd());
-    ASSERT_NE(run.Output().find("\x1b[?1049h"), std::string::npos) << "the start was not recorded";
-    EXPECT_EQ(run.Output().find(" q"), std::string::npos) << "a shape was sent";
-  }
+// The cursor shows the mode as the PC shows it from the first frame: the underline for
+// insert mode, the block after Ins, the underline again after the second; the end puts back
+// the terminal's default (tmux does not answer what its style is), once.
+TEST(TerminalEndToEnd, TheCursorShowsTheModeFromTheFirstFrame) {
   Game game;
   ProgramRun run(game.Path());
   WaitForForm(run);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[3 q") != std::string::npos; }))
+      << "insert mode did not show as the underline";
+  EXPECT_EQ(run.Output().find("\x1b[1 q"), std::string::npos) << "a block before Ins";
   run.tmux().SendKeys({"IC"});  // Ins
   ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[1 q") != std::string::npos; }));
+  const size_t block = run.Output().find("\x1b[1 q");
   run.tmux().SendKeys({"IC"});
-  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\x1b[3 q") != std::string::npos; }));
-  run.tmux().SendKeys({"IC", "Escape"});
+  ASSERT_TRUE(
+      run.WaitUntil([&] { return run.Output().find("\x1b[3 q", block) != std::string::npos; }));
+  run.tmux().SendKeys({"Escape"});
   ASSERT_TRUE(run.WaitForEnd());
   const std::string output = run.Output();
-  const size_t underline = output.find("\x1b[3 q");
   EXPECT_EQ(output.find("\x1b[0 q"), output.rfind("\x1b[0 q")) << "reset more than once";
-  EXPECT_GT(output.find("\x1b[0 q"), underline) << "reset before the end";
-  const size_t block = output.rfind("\x1b[1 q");
-  ASSERT_NE(block, std::string::npos);
-  EXPECT_GT(block, underline) << "the second Ins did not give the block again";
-  EXPECT_NE(output.find("\x1b[0 q", block), std::string::npos) << "the end did not restore it";
+  EXPECT_GT(output.find("\x1b[0 q"), output.rfind("\x1b[3 q")) << "reset before the end";
   EXPECT_EQ(run.ExitStatus(), 0);
 }
 
@@ -575,57 +565,16 @@ TEST(TerminalEndToEnd, ItRefusesStandardInputThatIsNotATerminal) {
   ExpectUntouched(game);
 }
 
-// Starts the program in `game` on a pseudo-terminal of 80x25 with TERM `term` and a UTF-8
-// locale; `master` is the terminal's side. Returns the child's pid, -1 when forkpty failed.
-pid_t StartInPseudoTerminal(const Game& game, const char* term, int& master) {
-  winsize size{25, 80, 0, 0};
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child != 0) return child;
-  if (chdir(game.Path().c_str()) != 0) _exit(120);
-  setenv("TERM", term, 1);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  execl(E2e::ProgramPath(), "bmedit", static_cast<char*>(nullptr));
-  _exit(121);
-}
-
 // The terminal goes away under the program: its input ends and reading fails.
 TEST(TerminalEndToEnd, TheEndOfTheTerminalTakesTheBreakPath) {
   Game game;
-  int master = -1;
-  const pid_t child = StartInPseudoTerminal(game, "xterm", master);
-  ASSERT_GT(child, 0);
-  std::string shown;
-  char block[4096];
-  while (shown.find("Higher Limit") == std::string::npos) {
-    const ssize_t got = read(master, block, sizeof block);
-    ASSERT_GT(got, 0) << "the form never came";
-    shown.append(block, static_cast<size_t>(got));
-  }
-  close(master);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 255);
+  E2e::PtyOptions options;
+  options.term = "xterm";
+  E2e::PtyRun run(game.Path(), options);
+  ASSERT_TRUE(run.ReadUntil("Higher Limit")) << "the form never came";
+  run.Hangup();
+  EXPECT_EQ(run.WaitForExit(8000, false), 255);
   EXPECT_EQ(game.Bytes(), game.initial());
-}
-
-// Reads the master side of a pseudo-terminal into `shown` until it holds `text` after
-// `from`; false when it did not come within seconds or the program's side closed.
-bool ReadUntil(int master, const std::string& text, std::string& shown, size_t from = 0) {
-  constexpr int kPatienceMs = 8000;
-  char block[4096];
-  while (shown.find(text, from) == std::string::npos) {
-    pollfd readable{master, POLLIN, 0};
-    if (poll(&readable, 1, kPatienceMs) <= 0) return false;
-    const ssize_t got = read(master, block, sizeof block);
-    if (got <= 0) return false;
-    shown.append(block, static_cast<size_t>(got));
-  }
-  return true;
-}
-
-void WriteToProgram(int master, const std::string& bytes) {
-  ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
 // A terminal whose answers come late (over a slow link): the start-up waits for them no
@@ -635,69 +584,89 @@ void WriteToProgram(int master, const std::string& bytes) {
 // screen before leaving it.
 TEST(TerminalEndToEnd, ATerminalThatAnswersLateHoldsNothingUpAndItsAnswersAreNoKeys) {
   Game game;
-  int master = -1;
-  const pid_t child = StartInPseudoTerminal(game, "xterm-256color", master);
-  ASSERT_GT(child, 0);
-  std::string shown;
-  ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
+  E2e::PtyRun run(game.Path());
+  ASSERT_TRUE(run.ReadUntil("\x1b[c")) << "no questions";
   const auto asked = std::chrono::steady_clock::now();
-  const size_t questions_end = shown.size();
-  ASSERT_TRUE(ReadUntil(master, "Higher Limit", shown)) << "the form never came";
+  const size_t questions_end = run.Shown().size();
+  ASSERT_TRUE(run.ReadUntil("Higher Limit")) << "the form never came";
   const auto waited = std::chrono::steady_clock::now() - asked;
   // Generous: only a wait much longer than the bound of 100 ms fails.
   EXPECT_LT(waited, std::chrono::milliseconds(100 + 900));
-  WriteToProgram(master, "\x1b[1;1R\x1b[2;");
-  usleep(100 * 1000);  // longer than the Esc delay
-  WriteToProgram(master, "2R\x1b[?1;2c");
-  usleep(100 * 1000);
-  WriteToProgram(master, "\x7f");
-  WriteToProgram(master, "7");
-  const size_t typed_from = shown.size();
-  ASSERT_TRUE(ReadUntil(master, "7", shown, typed_from)) << "the digit did not show";
-  WriteToProgram(master, "\x1b");
-  // After the digit: the questions hold the leaving sequence too, the last frame the text.
-  const std::string left = "\x1b[?1049l";
-  ReadUntil(master, left, shown, typed_from);
-  ReadUntil(master, kSaved, shown, shown.find(left, typed_from));
-  close(master);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  run.Type("\x1b[1;1R\x1b[2;");
+  run.ReadFor(100);  // longer than the Esc delay
+  run.Type("2R\x1b[?1;2c");
+  run.ReadFor(100);
+  const size_t typed_from = run.Shown().size();
+  run.Type("\x7f");
+  run.Type("7");
+  ASSERT_TRUE(run.ReadUntil("7", typed_from)) << "the digit did not show";
+  run.Type("\x1b");
+  EXPECT_EQ(run.WaitForExit(8000), 0);
   EXPECT_EQ(game.Bytes()[OffsetOf(kMission)], 6) << "Mission 7 was not saved";
-  EXPECT_EQ(shown.find('\a', questions_end), std::string::npos) << "a key beeped";
-  EXPECT_NE(shown.find("\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
+  EXPECT_EQ(run.Shown().find('\a', questions_end), std::string::npos) << "a key beeped";
+  EXPECT_NE(run.Shown().find("\x1b[H\x1b[2J\x1b[?25h\x1b[0 q\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"),
+            std::string::npos);
 }
 
 // A terminal with the kitty keyboard protocol: the program pushes its "disambiguate escape
 // codes" once it is on its own screen, takes Esc as CSI 27 u (which means nothing without
-// the protocol) and pops the flags first of all when it leaves.
+// the protocol), Ctrl-7 as the control byte it is without it (no digit), and pops the flags
+// first of all when it leaves, putting back the cursor style the terminal said it had.
 TEST(TerminalEndToEnd, WithTheKittyProtocolEscArrivesAsItsOwnSequence) {
   Game game;
-  int master = -1;
-  const pid_t child = StartInPseudoTerminal(game, "xterm-kitty", master);
-  ASSERT_GT(child, 0);
-  std::string shown;
-  ASSERT_TRUE(ReadUntil(master, "\x1b[c", shown)) << "no questions";
-  WriteToProgram(master, "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1b[>1;4000;29c\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(master, "Higher Limit", shown)) << "the form never came";
-  EXPECT_NE(shown.find("\x1b[?1049h\x1b[?7l\x1b[>1u"), std::string::npos) << "no push";
-  WriteToProgram(master, "\x7f");
-  const size_t typed_from = shown.size();
-  WriteToProgram(master, "\x1b[55u");  // 7, as a terminal that reports every key sends it
-  ASSERT_TRUE(ReadUntil(master, "7", shown, typed_from)) << "the digit did not show";
-  WriteToProgram(master, "\x1b[27u");
-  // The closing text is on the last frame too: what counts is the one after the restore.
-  const std::string left = "\x1b[?1049l";
-  ASSERT_TRUE(ReadUntil(master, left, shown, typed_from)) << "Esc did not end the program";
-  ASSERT_TRUE(ReadUntil(master, kSaved, shown, shown.find(left, typed_from))) << "no closing text";
-  close(master);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  E2e::PtyOptions options;
+  options.term = "xterm-kitty";
+  E2e::PtyRun run(game.Path(), options);
+  ASSERT_TRUE(run.ReadUntil("\x1b[c")) << "no questions";
+  run.Type("\x1b[1;1R\x1b[1;1R\x1b[?0u\x1bP1$r6 q\x1b\\\x1b[>1;4000;29c\x1b[?62;22c");
+  ASSERT_TRUE(run.ReadUntil("Higher Limit")) << "the form never came";
+  EXPECT_NE(run.Shown().find("\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=\x1b[>1u"), std::string::npos)
+      << "no push";
+  run.Type("\x7f");
+  const size_t typed_from = run.Shown().size();
+  run.Type("\x1b[55u");  // 7, as a terminal that reports every key sends it
+  ASSERT_TRUE(run.ReadUntil("7", typed_from)) << "the digit did not show";
+  run.Type("\x1b[55;5u");  // Ctrl-7
+  run.ReadFor(100);
+  run.Type("\x1b[27u");
+  EXPECT_EQ(run.WaitForExit(8000), 0);
   EXPECT_EQ(game.Bytes()[OffsetOf(kMission)], 6) << "Mission 7 was not saved";
-  EXPECT_NE(shown.find("\x1b[<u\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(run.Shown().find("\x1b[<u\x1b[0m\x1b[?25h\x1b[6 q\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"),
+            std::string::npos);
+}
+
+// The PC's own colours in 24 bits where the terminal says it has them (COLORTERM, or its
+// answer to the start-up question), so that the field reads the same in every theme; the
+// sixteen ANSI colours elsewhere.
+TEST(TerminalEndToEnd, TheColoursAreThePcsOwnWhereTheTerminalHas24Bits) {
+  constexpr const char* kBrightWhite = "38;2;255;255;255";
+  constexpr const char* kBlue = "48;2;0;0;170";
+  struct Case {
+    const char* what;
+    const char* colorterm;
+    const char* rgb_answer;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"COLORTERM", "truecolor", "", true},
+      {"the answer", nullptr, "\x1bP1+r524742\x1b\\", true},
+      {"refused", nullptr, "\x1bP0+r524742\x1b\\", false},
+      {"nothing said", nullptr, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game;
+    E2e::PtyOptions options;
+    options.colorterm = c.colorterm;
+    E2e::PtyRun run(game.Path(), options);
+    ASSERT_TRUE(run.ReadUntil("\x1b[c")) << "no questions";
+    run.Type(std::string("\x1b[1;1R\x1b[1;1R") + c.rgb_answer + "\x1b[?62;22c");
+    ASSERT_TRUE(run.ReadUntil("Higher Limit")) << "the form never came";
+    EXPECT_EQ(run.Shown().find(kBrightWhite) != std::string::npos, c.direct);
+    EXPECT_EQ(run.Shown().find(kBlue) != std::string::npos, c.direct);
+    run.Type("\x1b");
+    EXPECT_EQ(run.WaitForExit(8000), 0);
+  }
 }
 
 }  // namespace

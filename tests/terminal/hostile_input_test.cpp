@@ -1,9 +1,14 @@
 // build/bmedit end to end against what a hostile user or terminal sends: sequences and
 // strings longer than any buffer, a megabyte paste, invalid UTF-8, a storm of resizes,
-// signals in the middle of a sequence. The program must neither type the bytes as keys nor
-// lose its terminal, and the break must always end it at once.
+// signals in the middle of a sequence; and, on a pseudo-terminal of the test's own, a
+// terminal whose answers come late or split, a continue without a stop, a typed Alt key
+// that starts a string, a terminal that stops reading, thousands of inherited descriptors.
+// The program must neither type the bytes as keys nor lose its terminal, and the break must
+// always end it at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -13,6 +18,7 @@
 
 #include "tests/support/game_dir.h"
 #include "tests/support/record_layout.h"
+#include "tests/terminal/pseudo_terminal.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
@@ -154,6 +160,153 @@ TEST_F(HostileInputTest, SignalsInTheMiddleOfASequenceLeaveItWhole) {
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_EQ(run.ExitStatus(), 0);
   ExpectRestored(run);
+}
+
+// ---- On a pseudo-terminal of the test's own ------------------------------------------------
+
+using E2e::PtyRun;
+
+// The answers of an xterm whose alternate screen works, its cursor style a steady bar.
+constexpr const char* kXtermAnswers =
+    "\x1b[1;1R\x1b[1;1R\x1bP1$r6 q\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;22c";
+// Of kitty: its keyboard protocol too.
+constexpr const char* kKittyAnswers =
+    "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1bP1$r2 q\x1b\\\x1b[>1;4000;29c\x1b[?62;22c";
+constexpr const char* kQuestionsEnd = "\x1b[c";
+constexpr const char* kFormShown = "Higher Limit";
+
+class HostileTerminalTest : public HostileInputTest {
+ protected:
+  // Starts the program and answers its questions at once.
+  void StartAnswered(PtyRun& run, const std::string& answers) {
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.ReadUntil(kQuestionsEnd)) << "no questions";
+    run.Type(answers);
+    ASSERT_TRUE(run.ReadUntil(kFormShown)) << "the form never came";
+  }
+
+  // Backspace, 7 and Esc, each on its own: Mission 7 is saved, and the end says so.
+  void SaveMissionSeven(PtyRun& run) {
+    for (const char* key : {"\x7f", "7", "\x1b"}) {
+      run.Type(key);
+      run.ReadFor(120);
+    }
+    ExpectSavedMissionSeven(run);
+  }
+
+  void ExpectSavedMissionSeven(PtyRun& run) {
+    EXPECT_EQ(run.WaitForExit(8000), 0);
+    EXPECT_NE(run.Shown().find(kSaved), std::string::npos);
+    EXPECT_EQ(RecordLayout::SettingsIn(game_.ReadProfile()).values[RecordLayout::kMission], 7)
+        << "Mission 7 was not saved";
+  }
+};
+
+// A continue with no stop before it (SIGCONT alone, three times) redraws, but never enters
+// the alternate screen again nor pushes the kitty flags again: one push, one pop, one entry,
+// one exit, and the cursor style the terminal said it had put back.
+TEST_F(HostileTerminalTest, AContinueEntersNothingTwice) {
+  E2e::PtyOptions options;
+  options.term = "xterm-kitty";
+  PtyRun run(game_.Path(), options);
+  StartAnswered(run, kKittyAnswers);
+  const size_t questions_end = run.Shown().find(kQuestionsEnd) + 3;
+  for (int i = 0; i < 3; ++i) {
+    const size_t repaints = E2e::CountOf(run.Shown(), "\x1b[2J");
+    ASSERT_EQ(kill(run.Pid(), SIGCONT), 0);
+    ASSERT_TRUE(run.ReadUntil("\x1b[2J", run.Shown().size())) << "no repaint";
+    EXPECT_GT(E2e::CountOf(run.Shown(), "\x1b[2J"), repaints);
+  }
+  run.Type("\x1b[27u");  // Esc, as the protocol sends it
+  ASSERT_EQ(run.WaitForExit(8000), 0);
+  const std::string& shown = run.Shown();
+  EXPECT_EQ(E2e::CountOf(shown, "\x1b[>1u", questions_end), 1u);
+  EXPECT_EQ(E2e::CountOf(shown, "\x1b[<u", questions_end), 1u);
+  EXPECT_EQ(E2e::CountOf(shown, "\x1b[?1049h", questions_end), 1u);
+  EXPECT_EQ(E2e::CountOf(shown, "\x1b[?1049l", questions_end), 1u);
+  EXPECT_NE(shown.find("\x1b[<u\x1b[0m\x1b[?25h\x1b[2 q"), std::string::npos) << "style lost";
+}
+
+// Esc typed just after the questions, the answers 120 ms later (after the exchange gave up
+// waiting, before the Esc's delay ran out): the answers are no keys and the Esc still saves.
+TEST_F(HostileTerminalTest, ALateAnswerLeavesATypedEsc) {
+  PtyRun run(game_.Path());
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.ReadUntil(kQuestionsEnd));
+  run.Type("\x1b");
+  run.ReadFor(120);
+  run.Type(kXtermAnswers);
+  EXPECT_EQ(run.WaitForExit(8000), 0) << "the Esc was lost";
+  EXPECT_NE(run.Shown().find(kSaved), std::string::npos);
+}
+
+// An answer whose halves come 700 ms apart, as over a lossy link: its tail is never typed.
+TEST_F(HostileTerminalTest, ASplitAnswersTailIsNoKeys) {
+  PtyRun run(game_.Path());
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.ReadUntil(kQuestionsEnd));
+  run.Type("\x1b[10");
+  ASSERT_TRUE(run.ReadUntil(kFormShown));
+  run.ReadFor(700);
+  run.Type(";1R\x1b[10;1R\x1b[?64;1;2;6;22c");
+  run.ReadFor(200);
+  EXPECT_EQ(run.Shown().find('\a'), std::string::npos) << "a key beeped";
+  SaveMissionSeven(run);
+}
+
+// Alt-Shift-P and Alt-] begin a control string as typed; the keys typed after them at human
+// speed are keys all the same.
+TEST_F(HostileTerminalTest, AnAltKeyThatStartsAStringLeavesTheKeysAfterIt) {
+  for (const char* alt : {"\x1bP", "\x1b]"}) {
+    SCOPED_TRACE(alt + 1);
+    game_.WriteProfile(SampleSave());
+    PtyRun run(game_.Path());
+    StartAnswered(run, kXtermAnswers);
+    run.Type(alt);
+    for (const char* key : {"\x7f", "7", "\x1b"}) {
+      run.ReadFor(300);
+      run.Type(key);
+    }
+    ExpectSavedMissionSeven(run);
+  }
+}
+
+// A terminal that stops reading, 400 resizes queued behind it: the break key still ends the
+// program at once, though nothing it writes can go out.
+TEST_F(HostileTerminalTest, AStalledTerminalStillSeesTheBreak) {
+  PtyRun run(game_.Path());
+  StartAnswered(run, kXtermAnswers);
+  for (int i = 0; i < 400; ++i) {
+    run.Resize(i % 2 == 0 ? 100 : 80, 25 + i % 7);
+    usleep(2000);  // each is a repaint: the terminal's buffer fills, the program waits for room
+  }
+  const auto start = std::chrono::steady_clock::now();
+  run.Type("\x1c");
+  EXPECT_EQ(run.WaitForExit(5000, false), 255);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(game_.ReadProfile(), SampleSave());
+}
+
+// Started with thousands of descriptors inherited: every descriptor the program opens is
+// numbered beyond them (beyond FD_SETSIZE), and it works as ever.
+TEST_F(HostileTerminalTest, ThousandsOfInheritedDescriptorsChangeNothing) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  constexpr int kInherited = 4000;
+  if (limit.rlim_max < kInherited + 64) GTEST_SKIP() << "the descriptor limit is too low";
+  if (limit.rlim_cur < kInherited + 64) {
+    limit.rlim_cur = kInherited + 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  }
+  for (const int up_to : {1099, kInherited}) {
+    SCOPED_TRACE(up_to);
+    game_.WriteProfile(SampleSave());
+    E2e::PtyOptions options;
+    options.inherit_up_to = up_to;
+    PtyRun run(game_.Path(), options);
+    StartAnswered(run, kXtermAnswers);
+    SaveMissionSeven(run);
+  }
 }
 
 }  // namespace

@@ -30,9 +30,11 @@
 namespace {
 
 constexpr int kChildTimeoutMs = 10000;
-constexpr const char* kRestoreEnd = "\x1b[?7h\x1b[?1049l";
+constexpr const char* kRestoreEnd = "\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l";
+// Autowrap off, the keypad's application mode (smkx).
+constexpr const char* kModes = "\x1b[?7l\x1b[?1h\x1b=";
 
-const TerminalControl::Capabilities kXterm{true, ScreenWriter::kDecscusr};
+const TerminalControl::Capabilities kXterm{true, ScreenWriter::kDecscusr, false};
 
 struct Pty {
   int master = -1;
@@ -198,7 +200,17 @@ TEST(TerminalControlTest, TheCursorShapeIsSetTheLinuxConsolesWayOnlyThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
-    EXPECT_EQ(TerminalControl::Probe(c.term, true).cursor_style, c.cursor_style);
+    EXPECT_EQ(TerminalControl::Probe(c.term, true, nullptr).cursor_style, c.cursor_style);
+  }
+}
+
+// 24-bit colour where COLORTERM says the terminal has it, and only there.
+TEST(TerminalControlTest, DirectColourIsUsedWhereColortermSaysSo) {
+  for (const char* colorterm : {"truecolor", "24bit"}) {
+    EXPECT_TRUE(TerminalControl::Probe("xterm-256color", true, colorterm).direct_colour);
+  }
+  for (const char* colorterm : {static_cast<const char*>(nullptr), "", "yes", "256color"}) {
+    EXPECT_FALSE(TerminalControl::Probe("xterm-256color", true, colorterm).direct_colour);
   }
 }
 
@@ -211,11 +223,12 @@ TEST(TerminalControlTest, TheProgramsScreenIsKeptApartAsTheTerminalsAnswerSays) 
     const char* restore;
   };
   const Case cases[] = {
-      {TerminalReplies::kAlternateWorks, "\x1b[?1049h\x1b[?7l",
-       "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l"},
-      {TerminalReplies::kAlternateIgnored, "\x1b[?7l", "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?7h"},
-      {TerminalReplies::kAlternateUnknown, "\x1b[?1049h\x1b[?7l",
-       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?7h\x1b[?1049l"},
+      {TerminalReplies::kAlternateWorks,
+       "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=", "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
+      {TerminalReplies::kAlternateIgnored,
+       "\x1b[?7l\x1b[?1h\x1b=", "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h"},
+      {TerminalReplies::kAlternateUnknown, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=",
+       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alternate);
@@ -381,7 +394,7 @@ TEST(TerminalControlTest, TheRestoreGivesBackTheSettingsAsFoundAndTheMainScreen)
   ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
   EXPECT_FALSE(SameSettings(SettingsOf(pty.slave), found));
-  EXPECT_EQ(ReadUntil(pty.master, "\x1b[?7l"), "\x1b[?1049h\x1b[?7l");
+  EXPECT_EQ(ReadUntil(pty.master, kModes), std::string("\x1b[?1049h") + kModes);
   TerminalControl::Restore();
   EXPECT_TRUE(SameSettings(SettingsOf(pty.slave), found));
   EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), std::string("\x1b[0m\x1b[?25h") + kRestoreEnd);
@@ -396,14 +409,57 @@ TEST(TerminalControlTest, TheKittyFlagsArePushedOnEnteringAndPoppedFirstOnLeavin
   ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
   TerminalControl::UseKittyKeys();
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
-  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), "\x1b[?1049h\x1b[?7l\x1b[>1u");
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), std::string("\x1b[?1049h") + kModes + "\x1b[>1u");
   TerminalControl::Restore();
   EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd),
             std::string("\x1b[<u\x1b[0m\x1b[?25h") + kRestoreEnd);
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
-  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), "\x1b[?1049h\x1b[?7l\x1b[>1u");
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), std::string("\x1b[?1049h") + kModes + "\x1b[>1u");
   TerminalControl::Restore();
   ClosePty(pty);
+}
+
+// A continue without a stop (SIGCONT alone, or after SIGSTOP) finds the program's screen up:
+// entering again sets the modes again and nothing else, so that every push has its one pop
+// and no screen is entered that was not left.
+TEST(TerminalControlTest, EnteringAScreenThatIsUpSetsOnlyTheModesAgain) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
+  TerminalControl::UseKittyKeys();
+  ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  TerminalControl::Restore();
+  const std::string shown = ReadUntil(pty.master, kRestoreEnd);
+  EXPECT_EQ(shown, std::string("\x1b[?1049h") + kModes + "\x1b[>1u" + kModes + kModes + kModes +
+                       "\x1b[<u\x1b[0m\x1b[?25h" + kRestoreEnd);
+  ClosePty(pty);
+}
+
+// The cursor style the terminal answered is what every restore puts back; without an answer
+// the terminal's default, and nothing at all where the program never showed a shape.
+TEST(TerminalControlTest, TheRestorePutsBackTheCursorStyleFound) {
+  struct Case {
+    int found;  // -1: no answer
+    bool shape_shown;
+    const char* reset;
+  };
+  const Case cases[] = {
+      {2, true, "\x1b[2 q"}, {5, true, "\x1b[5 q"}, {-1, true, "\x1b[0 q"}, {-1, false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.found);
+    Pty pty = OpenPty();
+    ASSERT_GE(pty.slave, 0);
+    ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
+    if (c.found >= 0) TerminalControl::SetFoundCursorStyle(static_cast<uint8_t>(c.found));
+    ASSERT_TRUE(TerminalControl::EnterProgramMode());
+    if (c.shape_shown) TerminalControl::NoteCursorShapeChanged();
+    ReadUntil(pty.master, kModes);
+    TerminalControl::Restore();
+    EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd),
+              std::string("\x1b[0m\x1b[?25h") + c.reset + kRestoreEnd);
+    ClosePty(pty);
+  }
 }
 
 // Another program on the same terminal may have made it non-blocking: a full terminal then
@@ -484,7 +540,7 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
     if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
     if (!TerminalSignals::Install()) return "Install failed";
     if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
-    ReadUntil(pty.master, "\x1b[?7l");
+    ReadUntil(pty.master, kModes);
     raise(SIGHUP);
     if (!TerminalSignals::BreakRequested()) return "SIGHUP did not request the break";
     const std::string frame(3000, 'y');

@@ -78,6 +78,23 @@ inline constexpr Case kCases[] = {
     {"\x1b[7@", K, 0x7700},  // rxvt Ctrl-Shift-Home
     {"\x1b[a", K, 0x4800},   // rxvt Shift-Up
     {"\x1bOd", K, 0x7300},   // rxvt Ctrl-Left
+    {"\x1b[4h", K, 0x5200},  // st's Ins outside the keypad mode
+    // xterm's modifyOtherKeys: Ctrl-C, the break key and Ctrl-Enter as their legacy keys.
+    {"\x1b[27;5;99~", K, 0x2E03},
+    {"\x1b[27;5;92~", KeyDecoder::kBreak, 0},
+    {"\x1b[27;2;13~", K, 0x1C0D},
+    {"\x1b[99;5u", K, 0x2E03},
+    {"\x1b[92;5u", KeyDecoder::kBreak, 0},
+    // 8-bit CSI and SS3 in UTF-8 (C2 9B, C2 8F): F12, Up, F1, the keypad's 0.
+    {"\xc2\x9b"
+     "24~",
+     K, 0x8600},
+    {"\xc2\x9b"
+     "A",
+     K, 0x4800},
+    {"\xc2\x8fP", K, 0x3B00},
+    {"\xc2\x8fp", K, 0x5230},
+    {"\xc2\x9b?1;2c", N, 0},
     // Function keys and Shift-Tab.
     {"\x1bOP", K, 0x3B00},
     {"\x1bOQ", K, 0x3C00},
@@ -137,12 +154,19 @@ inline constexpr Case kCases[] = {
     {"\x1b[E", N, 0},
     {"\x1bOE", N, 0},
     {"\x1b[<0;10;5M", N, 0},
-    {"\x1b[97;5u", N, 0},
+    {"\x1b[97u", N, 0},  // without a modifier, outside the kitty protocol
     {"\x1b[2 q", N, 0},
     {"\x1b]11;rgb:0000/0000/0000\x07", N, 0},
     {"\x1b]11;rgb:0000/0000/0000\x1b\\", N, 0},
     {"\x1bP1$r0m\x1b\\", N, 0},
     {"\x1b]0;cancelled\x18", N, 0},
+    // Out of form: ignored up to the final byte (a parameter after an intermediate, a private
+    // marker after a parameter), a string up to its end, the controls in it too.
+    {"\x1b[1$-5$y", N, 0},
+    {"\x1b[1;2$5~", N, 0},
+    {"\x1b[1?5A", N, 0},
+    {"\x1b]0;a\x03\x01\x1b\\", N, 0},
+    {"\x1bPq\x7f\x02\x1f\x07", N, 0},
     // UTF-8 to code page 437.
     {"\xc3\xa9", K, 0x0082},          // e acute
     {"\xe2\x96\x91", K, 0x00B0},      // light shade

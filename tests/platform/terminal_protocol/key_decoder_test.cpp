@@ -37,7 +37,8 @@ TEST(KeyDecoderTest, EveryKnownSequenceDecodesWholeAndEveryPrefixAsksForMore) {
 
 // The kitty protocol's CSI u keys mean what the same keys mean without it: Esc at once,
 // Ctrl-C and the break key, every other Ctrl or Alt combination as its legacy bytes decode;
-// without the protocol, and for a terminal's reply, CSI u is no key.
+// without the protocol only modifyOtherKeys' form with its modifier parameter is a key, and a
+// terminal's reply is none.
 TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
   struct Case {
     const char* bytes;
@@ -66,6 +67,8 @@ TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
       {"\x1b[57419;5u", KeyDecoder::kKey, 0x8D00},  // Ctrl with keypad Up
       {"\x1b[57358u", KeyDecoder::kNothing, 0},     // Caps Lock
       {"\x1b[233;5u", KeyDecoder::kKey, 0x0082},    // Ctrl-e acute, as the glyph
+      {"\x1b[51;5u", KeyDecoder::kKey, 0x011B},     // Ctrl-3 sends the Esc byte
+      {"\x1b[52;5u", KeyDecoder::kBreak, 0},        // Ctrl-4 sends the break byte
       {"\x1b[u", KeyDecoder::kNothing, 0},
       {"\x1b[?1u", KeyDecoder::kNothing, 0},  // the terminal's flags, a reply
   };
@@ -80,7 +83,8 @@ TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
       EXPECT_EQ(decoded.key_word, c.key_word);
     }
     const Decoded without = DecodeText(bytes);
-    EXPECT_EQ(without.outcome, KeyDecoder::kNothing) << "CSI u without the protocol";
+    const bool modified = bytes.find(';') != std::string::npos;
+    EXPECT_EQ(without.outcome, modified ? c.outcome : KeyDecoder::kNothing) << "without it";
     EXPECT_EQ(without.consumed, bytes.size());
   }
   // The combinations that mean nothing to the form stay what their legacy bytes are.
@@ -93,6 +97,12 @@ TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
       {"\x1b[32;5u", std::string(1, '\0')},
       {"\x1b[93;5u", "\x1d"},
       {"\x1b[47;5u", "/"},
+      // Ctrl with a digit: the control byte xterm sends for it (Ctrl-7 is 1Fh, never 7).
+      {"\x1b[50;5u", std::string(1, '\0')},
+      {"\x1b[54;5u", "\x1e"},
+      {"\x1b[55;5u", "\x1f"},
+      {"\x1b[56;5u", "\x7f"},
+      {"\x1b[49;5u", "1"},
   };
   for (const auto& [bytes, legacy] : same) {
     SCOPED_TRACE(bytes.substr(1));
@@ -140,7 +150,7 @@ TEST(KeyDecoderTest, AnInterruptedSequenceIsDroppedUpToTheInterruptingByte) {
   };
   const Case cases[] = {
       {"\x1b[1\x1c", 3},         {"\x1b[1;5\x1b[A", 5}, {"\x1bO\r", 2},
-      {"\x1b]0;title\x1b[A", 9}, {"\x1b[[\x01", 3},     {"\x1bP1\x03", 3},
+      {"\x1b]0;title\x1b[A", 9}, {"\x1b[[\x01", 3},     {"\x1bP1\x1c", 3},
   };
   for (const Case& c : cases) {
     const Decoded decoded = DecodeText(c.bytes);
@@ -172,7 +182,7 @@ TEST(KeyDecoderTest, WithoutUtf8HighBytesAreLatin1) {
 }
 
 // ECMA-48 framing: a "$" followed by an intermediate byte is an ordinary sequence that runs on
-// to its final byte; format effectors belong to a control string, other controls end it.
+// to its final byte; the controls in a control string belong to it, but the break byte.
 TEST(KeyDecoderTest, SequencesAndStringsRunToTheirEnd) {
   struct Case {
     const char* bytes;
@@ -189,7 +199,7 @@ TEST(KeyDecoderTest, SequencesAndStringsRunToTheirEnd) {
       {"\x1bP1\r\x1b\\z", KeyDecoder::kNothing, 6},
       {"\x1bP1\x07z", KeyDecoder::kNothing, 4},
       {"\x1b]0;x\x1az", KeyDecoder::kNothing, 6},            // SUB abandons it
-      {"\x1b]0;x\x03z", KeyDecoder::kNothing, 5},            // Ctrl-C ends it and is read next
+      {"\x1b]0;x\x03z\x07", KeyDecoder::kNothing, 8},        // Ctrl-C belongs to it
       {"\x1b]0;x\x1c", KeyDecoder::kNothing, 5},             // the break byte too
       {"\x1b]0;\xc3\xa9\x7f\x07", KeyDecoder::kNothing, 8},  // characters of any kind belong
   };
@@ -208,6 +218,39 @@ TEST(KeyDecoderTest, SequencesAndStringsRunToTheirEnd) {
   EXPECT_EQ(DecodeText("\x1b[1$-").outcome, KeyDecoder::kNeedMore);
 }
 
+// A terminal with 8-bit controls and a Latin-1 locale sends CSI and SS3 as the bytes 9Bh and
+// 8Fh: read as their 7-bit forms, never typed as digits.
+TEST(KeyDecoderTest, EightBitIntroducersWithoutUtf8AreTheirSevenBitForms) {
+  struct Case {
+    const char* bytes;
+    KeyDecoder::Outcome outcome;
+    uint16_t key_word;
+  };
+  const Case cases[] = {
+      {"\x9b"
+       "24~",
+       KeyDecoder::kKey, 0x8600},
+      {"\x9b"
+       "3~",
+       KeyDecoder::kKey, 0x5300},
+      {"\x8f"
+       "A",
+       KeyDecoder::kKey, 0x4800},
+      {"\x9b?1;2c", KeyDecoder::kNothing, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KeyCases::Printable(c.bytes));
+    const std::string bytes = c.bytes;
+    const Decoded decoded = DecodeText(bytes + "z", false);
+    EXPECT_EQ(decoded.outcome, c.outcome);
+    EXPECT_EQ(decoded.consumed, bytes.size());
+    if (c.outcome == KeyDecoder::kKey) {
+      EXPECT_EQ(decoded.key_word, c.key_word);
+    }
+    EXPECT_EQ(DecodeText(bytes.substr(0, 1), false).outcome, KeyDecoder::kNeedMore);
+  }
+}
+
 TEST(KeyDecoderTest, WhatUnfinishedBytesAreWhenNoMoreCome) {
   struct Case {
     const char* bytes;
@@ -215,11 +258,19 @@ TEST(KeyDecoderTest, WhatUnfinishedBytesAreWhenNoMoreCome) {
     uint16_t key_word;
   };
   const Case cases[] = {
-      {"\x1b", KeyDecoder::kKey, 0x011B},        {"\x1b[2$", KeyDecoder::kKey, 0x5200},
-      {"\x1b[5$", KeyDecoder::kKey, 0x4900},     {"\x1b[", KeyDecoder::kNothing, 0},
-      {"\x1b[1;5", KeyDecoder::kNothing, 0},     {"\x1b[1$-", KeyDecoder::kNothing, 0},
-      {"\x1b]0;title", KeyDecoder::kNothing, 0}, {"\x1b\x1b", KeyDecoder::kNothing, 0},
+      {"\x1b", KeyDecoder::kKey, 0x011B},
+      {"\x1b[2$", KeyDecoder::kKey, 0x5200},
+      {"\x1b[5$", KeyDecoder::kKey, 0x4900},
+      {"\x1b[", KeyDecoder::kNothing, 0},
+      {"\x1b[1;5", KeyDecoder::kNothing, 0},
+      {"\x1b[1$-", KeyDecoder::kNothing, 0},
+      {"\x1b]0;title", KeyDecoder::kNothing, 0},
+      {"\x1b\x1b", KeyDecoder::kNothing, 0},
       {"\xe2\x94", KeyDecoder::kNothing, 0},
+      // A string's introducer alone is the Alt key typed: Alt-Shift-P, Alt-].
+      {"\x1bP", KeyDecoder::kKey, 0x1900},
+      {"\x1b]", KeyDecoder::kKey, 0x1B00},
+      {"\x1bP1$r", KeyDecoder::kNothing, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(KeyCases::Printable(c.bytes));

@@ -326,7 +326,97 @@ TEST_F(KeyStreamTest, InKittyModeEscIsTakenAtOnce) {
   EXPECT_TRUE(KeyStream::BreakSeen());
   Reset(true, KeyStream::kDefaultEscapeDelayMs);
   Feed("\x1b[27u", 1000);
-  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{}) << "CSI u is no key outside kitty mode";
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{}) << "CSI u without modifiers outside kitty mode";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint16_t kAltShiftP = 0x1900;
+constexpr uint16_t kAltBracket = 0x1B00;
+constexpr uint16_t kBackspace = 0x0E08;
+constexpr uint16_t kOne = 0x0231;
+constexpr uint16_t kTwo = 0x0332;
+constexpr uint16_t kSeven = 0x0837;
+constexpr uint16_t kEnter = 0x1C0D;
+
+// The program asks for no string, so ESC P or ESC ] alone was typed: Alt-Shift-P, Alt-], and
+// the keys typed after it at human speed are keys. A string that comes in one burst, of any
+// length, is still no key, however long before its end.
+TEST_F(KeyStreamTest, ATypedAltKeyThatStartsAStringLeavesTheKeysAfterIt) {
+  for (const auto& [introducer, alt] :
+       {std::pair<std::string, uint16_t>{"\x1bP", kAltShiftP}, {"\x1b]", kAltBracket}}) {
+    SCOPED_TRACE(KeyCases::Printable(introducer));
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    uint64_t now_ms = 1000;
+    Feed(introducer, now_ms);
+    for (const char* key : {"\x7f", "1", "2", "\r"}) {
+      for (uint64_t until = now_ms + 300; now_ms < until; now_ms += 10) KeyStream::Expire(now_ms);
+      Feed(key, now_ms);
+    }
+    KeyStream::Expire(now_ms + 100);
+    EXPECT_EQ(TakeAll(), (std::vector<uint16_t>{alt, kBackspace, kOne, kTwo, kEnter}));
+  }
+  for (const std::string& burst :
+       {std::string("\x1bP1$r0m\x1b\\"), std::string("\x1b]0;t\r\n12\x07"),
+        "\x1b]2;" + std::string(3000, '1') + "\x1b\\"}) {
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    Feed(burst.substr(0, burst.size() - 1), 0);
+    KeyStream::Expire(400);
+    Feed(burst.substr(burst.size() - 1) + "z", 400);
+    EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kLetterZ}) << KeyCases::Printable(burst);
+  }
+}
+
+// An Esc typed just after the start-up questions, with the answers arriving after it, in one
+// piece or split: the answers come out and the Esc is still the Esc key.
+TEST_F(KeyStreamTest, ALateAnswerLeavesAnEscTypedBeforeIt) {
+  const std::string answers =
+      "\x1b[1;1R\x1b[1;1R\x1b[?0u\x1bP1$r2 q\x1b\\\x1b[>41;379;0c\x1b[?62;22c";
+  for (size_t split : {answers.size(), size_t{4}, size_t{20}, size_t{30}}) {
+    SCOPED_TRACE(split);
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    KeyStream::AwaitReplies(TerminalReplies::Replies{});
+    Feed("\x1b", 100);
+    KeyStream::Expire(120);
+    Feed(answers.substr(0, split), 125);
+    KeyStream::Expire(130);
+    Feed(answers.substr(split), 140);
+    KeyStream::Expire(300);
+    EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc});
+    Feed("\x1b[1;2R", 400);  // after the last answer: Shift-F3 again
+    EXPECT_EQ(TakeAll(), std::vector<uint16_t>{0x5600});
+  }
+}
+
+// An answer whose halves come far apart (over a lossy link): its start is given up on, but
+// its rest is no keys; the keys typed between them are, and a typed Esc before it is Esc.
+TEST_F(KeyStreamTest, TheRestOfAnAnswerSplitFarApartIsNoKeys) {
+  struct Case {
+    std::string head;
+    std::string between;  // typed after the start was given up on
+    std::string tail;
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {
+      {"\x1b[10", "", ";1R", {kSeven}},           {"\x1b[10", "1", ";1R", {kOne, kSeven}},
+      {"\x1b\x1b[10", "", ";1R", {kEsc, kSeven}}, {"\x1bP1$r", "", "2 q\x1b\\", {kSeven}},
+      {"\x1b[?62;", "", "22c", {kSeven}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KeyCases::Printable(c.head + c.tail));
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    KeyStream::AwaitReplies(TerminalReplies::Replies{});
+    Feed(c.head, 0);
+    KeyStream::Expire(100);
+    EXPECT_TRUE(NoKeyWaiting());
+    KeyStream::Expire(500);
+    if (!c.between.empty()) Feed(c.between, 600);
+    Feed(c.tail, 700);
+    Feed("7", 800);
+    EXPECT_EQ(TakeAll(), c.keys);
+  }
 }
 
 }  // namespace

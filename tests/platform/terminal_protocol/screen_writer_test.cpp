@@ -44,7 +44,7 @@ void Put(Image& image, int row, int column, const std::string& text, uint8_t att
 }
 
 ScreenWriter::Cursor CursorAt(uint8_t row, uint8_t column) {
-  return ScreenWriter::Cursor{row, column, 6, 7, false};
+  return ScreenWriter::Cursor{row, column, 6, 7};
 }
 
 // The Linux console's one difference that matters to the colours: SGR 90-97 set the bold
@@ -305,7 +305,8 @@ TEST_F(ScreenWriterTest, OnlyChangesAreSentAndColoursOnlyWhenTheyChange) {
   StartOn(emulator);
   Image image = BlankImage();
   // A blank screen: erased in its colours, and not one cell written over it.
-  EXPECT_EQ(Present(emulator, image, CursorAt(0, 0)), "\x1b[0;37;40m\x1b[2J\x1b[H\x1b[?25h");
+  EXPECT_EQ(Present(emulator, image, CursorAt(0, 0)),
+            "\x1b[0;37;40m\x1b[2J\x1b[3 q\x1b[H\x1b[?25h");
   EXPECT_EQ(emulator.Compare(image), "");
 
   EXPECT_EQ(Present(emulator, image, CursorAt(0, 0)), "") << "nothing changed, nothing sent";
@@ -489,32 +490,28 @@ TEST_F(ScreenWriterTest, AResizeRepaintsEverything) {
   EXPECT_EQ(emulator.Compare(image), "");
 }
 
-TEST_F(ScreenWriterTest, TheCursorShapeIsLeftAloneUntilTheProgramSetsOne) {
+// The scan lines show as the PC shows them from the first frame: the start-up lines (insert
+// mode) an underline, not the terminal's own shape, which is often a block and would read as
+// the overwrite mode; a block after Ins.
+TEST_F(ScreenWriterTest, TheCursorShowsItsScanLinesFromTheFirstFrame) {
   Emulator emulator(kRows, kColumns);
   StartOn(emulator);
   Image image = BlankImage();
-  std::string bytes = Present(emulator, image, CursorAt(1, 1));
+  EXPECT_NE(Present(emulator, image, CursorAt(1, 1)).find("\x1b[3 q"), std::string::npos);
+  EXPECT_EQ(emulator.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   Put(image, 1, 1, "x", 7);
-  bytes += Present(emulator, image, ScreenWriter::Cursor{1, 2, 0x26, 7, false});
-  bytes += Present(emulator, image, CursorAt(1, 1));
-  EXPECT_EQ(bytes.find(" q"), std::string::npos);
-  EXPECT_EQ(emulator.cursor_shape(), 0);
-
-  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 0, 7, true}), "\x1b[1 q");
+  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 2, 0x26, 7}).find(" q"),
+            std::string::npos);
+  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 0, 7}), "\x1b[1 q\b\x1b[?25h");
   EXPECT_EQ(emulator.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7, true}), "\x1b[3 q");
+  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7}), "\x1b[3 q");
   EXPECT_EQ(emulator.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   // Hiding keeps the shape: only the visibility changes.
-  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 0x26, 7, true}), "\x1b[?25l");
-  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7, true}), "\x1b[?25h");
-  // Back to the start-up lines after a block (Ins twice): the underline they stand for, not
-  // the terminal's own shape, which is often a block; a repaint keeps it so.
-  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 0, 7, true}), "\x1b[1 q");
-  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7, false}), "\x1b[3 q");
-  EXPECT_EQ(emulator.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 0x26, 7}), "\x1b[?25l");
+  EXPECT_EQ(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7}), "\x1b[?25h");
   ScreenWriter::RepaintAll();
   emulator.Feed("\x1b[0 q");  // the terminal's own shape again, as after a stop
-  EXPECT_NE(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7, false}).find("\x1b[3 q"),
+  EXPECT_NE(Present(emulator, image, ScreenWriter::Cursor{1, 1, 6, 7}).find("\x1b[3 q"),
             std::string::npos);
   EXPECT_EQ(emulator.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
 }
@@ -522,27 +519,55 @@ TEST_F(ScreenWriterTest, TheCursorShapeIsLeftAloneUntilTheProgramSetsOne) {
 TEST_F(ScreenWriterTest, TheLinuxConsoleGetsItsOwnCursorShapes) {
   ScreenWriter::Start(true, ScreenWriter::kLinuxConsole, kRows, kColumns, 0);
   Image image = BlankImage();
-  Output::Clear(g_out);
-  ScreenWriter::Render(image.data(), CursorAt(0, 0), g_out);
-  EXPECT_FALSE(
-      std::regex_search(std::string(reinterpret_cast<const char*>(g_out.bytes), g_out.length),
-                        std::regex("\x1b\\[\\?[0-9]+c")))
-      << "the console's own shape is touched before the program sets one";
   struct Case {
     uint8_t start, end;
-    bool shape_set;
     const char* sequence;
   };
   const Case cases[] = {
-      {0, 7, true, "\x1b[?6c"},  {6, 7, true, "\x1b[?2c"}, {4, 7, true, "\x1b[?4c"},
-      {0, 7, true, "\x1b[?6c"},  // then the start-up lines again: the underline
-      {6, 7, false, "\x1b[?2c"},
+      {0, 7, "\x1b[?6c"},
+      {4, 7, "\x1b[?4c"},
+      {6, 7, "\x1b[?2c"},
   };
+  Output::Clear(g_out);
+  ScreenWriter::Render(image.data(), CursorAt(0, 0), g_out);  // the first frame: the underline
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(g_out.bytes), g_out.length).find("\x1b[?2c"),
+            std::string::npos);
   for (const Case& c : cases) {
     Output::Clear(g_out);
-    ScreenWriter::Render(image.data(), ScreenWriter::Cursor{0, 0, c.start, c.end, c.shape_set},
-                         g_out);
+    ScreenWriter::Render(image.data(), ScreenWriter::Cursor{0, 0, c.start, c.end}, g_out);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_out.bytes), g_out.length), c.sequence);
+  }
+}
+
+// With direct colour every attribute shows in the PC's own colours, whatever the terminal's
+// palette: the first frame and every frame of changes after it.
+TEST_F(ScreenWriterTest, WithDirectColourEveryAttributeShowsThePcsOwnColours) {
+  constexpr uint32_t kPcColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  const auto rgb = [](const VTermColor& colour) -> uint32_t {
+    if (!VTERM_COLOR_IS_RGB(&colour)) return 0xFFFFFFFF;
+    return (uint32_t{colour.rgb.red} << 16) | (uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
+  };
+  Emulator emulator(kRows, kColumns);
+  StartOn(emulator);
+  ScreenWriter::SetDirectColour(true);
+  Image image = BlankImage();
+  for (int shift : {0, 1, 77}) {
+    SCOPED_TRACE(shift);
+    for (int cell = 0; cell < kRows * kColumns; ++cell) {
+      image[CellOffset(0, cell)] = static_cast<uint8_t>('A' + cell % 26);
+      image[CellOffset(0, cell) + 1] = static_cast<uint8_t>((cell + shift) % 256);
+    }
+    Present(emulator, image, CursorAt(0, 0));
+    for (int cell = 0; cell < kRows * kColumns; ++cell) {
+      const VTermScreenCell shown = emulator.Cell(cell / kColumns, cell % kColumns);
+      const uint8_t attribute = image[CellOffset(0, cell) + 1];
+      ASSERT_EQ(rgb(shown.fg), kPcColours[attribute & 15]) << "cell " << cell;
+      ASSERT_EQ(rgb(shown.bg), kPcColours[(attribute >> 4) & 7]) << "cell " << cell;
+      ASSERT_EQ(shown.attrs.blink, (attribute & 0x80) != 0) << "cell " << cell;
+      ASSERT_FALSE(shown.attrs.bold) << "cell " << cell;
+    }
   }
 }
 

@@ -103,6 +103,85 @@ TEST(TerminalRepliesTest, TheKittyFlagsAndTheTerminalsTypeAreTaken) {
   }
 }
 
+// The cursor style's answer (DECRQSS): the style where the terminal tells it, seen without a
+// style where it says it cannot; older xterms swap 0 and 1, so the body tells.
+TEST(TerminalRepliesTest, TheCursorStyleIsTakenFromItsAnswer) {
+  struct Case {
+    const char* bytes;
+    const char* left;
+    bool seen;
+    bool known;
+    uint8_t style;
+  };
+  const Case cases[] = {
+      {"\x1bP1$r2 q\x1b\\\x1b[?62c", "", true, true, 2},
+      {"\x1bP1$r0 q\x1b\\", "", true, true, 0},
+      {"\x1bP0$r5 q\x1b\\", "", true, true, 5},
+      {"\x1bP0$r\x1b\\", "", true, false, 0},
+      {"\x1bP1$r9 q\x1b\\", "", true, false, 0},
+      {"a\x1bP1$r1 q\x1b\\b", "ab", true, true, 1},
+      {"\x1bP1$r0m\x1b\\", "", true, false, 0},         // an answer to another question: no style
+      {"\x1bP1$r2 q", "\x1bP1$r2 q", false, false, 0},  // the rest yet to come
+      {"\x1bP2$r2 q\x1b\\", "\x1bP2$r2 q\x1b\\", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes + 1);
+    const Picked picked = Extract(c.bytes);
+    EXPECT_EQ(picked.left, c.left);
+    EXPECT_EQ(picked.replies.cursor_style_seen, c.seen);
+    EXPECT_EQ(picked.replies.cursor_style_known, c.known);
+    EXPECT_EQ(picked.replies.cursor_style, c.style);
+  }
+}
+
+// Whether the terminal has 24-bit colour (XTGETTCAP for RGB): only a valid answer that names
+// it says so; a refusal is an answer too.
+TEST(TerminalRepliesTest, TwentyFourBitColourIsTakenFromItsAnswer) {
+  struct Case {
+    const char* bytes;
+    const char* left;
+    bool seen;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"\x1bP1+r524742\x1b\\", "", true, true},
+      {"\x1bP1+r524742=38\x1b\\", "", true, true},
+      {"\x1bP0+r524742\x1b\\", "", true, false},
+      {"\x1bP0+r\x1b\\", "", true, false},
+      {"\x1bP1+r524743\x1b\\", "", true, false},
+      {"\x1bP1+r5247\x1b\\", "", true, false},
+      {"\x1bP1+r524742", "\x1bP1+r524742", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes + 1);
+    const Picked picked = Extract(c.bytes);
+    EXPECT_EQ(picked.left, c.left);
+    EXPECT_EQ(picked.replies.direct_colour_seen, c.seen);
+    EXPECT_EQ(picked.replies.direct_colour, c.direct);
+    EXPECT_FALSE(picked.replies.cursor_style_seen);
+  }
+}
+
+// The start of an answer given up on, and its rest coming alone much later.
+TEST(TerminalRepliesTest, TheRestOfAnAnswerIsKnownByItsStart) {
+  TerminalReplies::Replies replies{};
+  const std::string head = "\x1b[10";
+  const auto* head_bytes = reinterpret_cast<const uint8_t*>(head.data());
+  EXPECT_TRUE(TerminalReplies::BeginsAnswer(head_bytes, head.size(), replies));
+  EXPECT_FALSE(TerminalReplies::BeginsAnswer(head_bytes, 1, replies)) << "a lone Esc";
+  const std::string keys = "5";
+  EXPECT_EQ(TerminalReplies::TakeAnswerTail(head_bytes, head.size(),
+                                            reinterpret_cast<const uint8_t*>(keys.data()),
+                                            keys.size(), replies),
+            0u);
+  const std::string tail = ";1R7";
+  EXPECT_EQ(TerminalReplies::TakeAnswerTail(head_bytes, head.size(),
+                                            reinterpret_cast<const uint8_t*>(tail.data()),
+                                            tail.size(), replies),
+            3u);
+  EXPECT_EQ(Reports(replies), "10,1 ");
+}
+
 TEST(TerminalRepliesTest, AnAnswerSplitAcrossReadsIsCompletedByTheNext) {
   const Picked first = Extract("x\x1b[1;1R\x1b[2");
   ASSERT_EQ(first.left, "x\x1b[2");
