@@ -259,7 +259,7 @@ TEST_F(HostileTerminalTest, ASplitAnswersTailIsNoKeys) {
 TEST_F(HostileTerminalTest, AnAltKeyThatStartsAStringLeavesTheKeysAfterIt) {
   for (const char* alt : {"\x1bP", "\x1b]"}) {
     SCOPED_TRACE(alt + 1);
-    game_.WriteProfile(SampleSave());
+    game_.WriteProfile(SampleProfile());
     PtyRun run(game_.Path());
     StartAnswered(run, kXtermAnswers);
     run.Type(alt);
@@ -284,7 +284,7 @@ TEST_F(HostileTerminalTest, AStalledTerminalStillSeesTheBreak) {
   run.Type("\x1c");
   EXPECT_EQ(run.WaitForExit(5000, false), 255);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_EQ(game_.ReadProfile(), SampleSave());
+  EXPECT_EQ(game_.ReadProfile(), SampleProfile());
 }
 
 // Started with thousands of descriptors inherited: every descriptor the program opens is
@@ -300,7 +300,7 @@ TEST_F(HostileTerminalTest, ThousandsOfInheritedDescriptorsChangeNothing) {
   }
   for (const int up_to : {1099, kInherited}) {
     SCOPED_TRACE(up_to);
-    game_.WriteProfile(SampleSave());
+    game_.WriteProfile(SampleProfile());
     E2e::PtyOptions options;
     options.inherit_up_to = up_to;
     PtyRun run(game_.Path(), options);

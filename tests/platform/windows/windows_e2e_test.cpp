@@ -503,7 +503,10 @@ TEST(WindowsConsole, TheTitleIsTheProgramsWhileTheFormIsUp) {
 
 // The rows of a run alone on its console, from row 1 to the close prompt, joined: a path
 // longer than the pane is wide goes on over the next row.
-std::string RowsUpToThePrompt(E2e::ProgramRun& program) {
+// The rows below the title down to the close prompt, once they read `expected` (or what they
+// read when 15 s have gone by): Wine's console paints its rows in no fixed order, so the
+// prompt can show before the lines above it.
+std::string RowsUpToThePrompt(E2e::ProgramRun& program, const std::string& expected) {
   std::string rows;
   program.WaitUntil(
       [&] {
@@ -511,7 +514,7 @@ std::string RowsUpToThePrompt(E2e::ProgramRun& program) {
         for (int row = 1; row < CaseChecks::kRows; ++row) {
           const std::string text = program.Row(row);
           rows += text + "\n";
-          if (text == ClosePrompt::kPrompt) return true;
+          if (text == ClosePrompt::kPrompt) return rows == expected;
         }
         return false;
       },
@@ -532,16 +535,18 @@ TEST(WindowsConsole, AConsoleOfItsOwnSaysWhyTheFileWasNotOpened) {
       WineRun::Run run(empty, options);
       std::string folder = "Z:" + empty;
       std::replace(folder.begin(), folder.end(), '/', '\\');
-      EXPECT_EQ(RowsUpToThePrompt(run.program()),
-                "\"userdata\\users.dat\" not found, aborting...\n"
-                "bmedit.exe looked for userdata\\users.dat in " +
-                    folder +
-                    ".\n"
-                    "Copy bmedit.exe into the game's folder, the one that holds userdata, and\n"
-                    "start it there, or start it with that folder: bmedit \"C:\\Games\\Blast "
-                    "Moor\"\n" +
-                    ClosePrompt::kPrompt + "\n")
-          << PaneText(run.program());
+      {
+        const std::string expected =
+            "\"userdata\\users.dat\" not found, aborting...\n"
+            "bmedit.exe looked for userdata\\users.dat in " +
+            folder +
+            ".\n"
+            "Copy bmedit.exe into the game's folder, the one that holds userdata, and\n"
+            "start it there, or start it with that folder: bmedit \"C:\\Games\\Blast "
+            "Moor\"\n" +
+            ClosePrompt::kPrompt + "\n";
+        EXPECT_EQ(RowsUpToThePrompt(run.program(), expected), expected) << PaneText(run.program());
+      }
       run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
       ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
       EXPECT_EQ(run.program().ExitStatus(), 0);
@@ -555,12 +560,14 @@ TEST(WindowsConsole, AConsoleOfItsOwnSaysWhyTheFileWasNotOpened) {
     ASSERT_EQ(chmod((game + "/userdata/users.dat").c_str(), 0444), 0);
     {
       WineRun::Run run(game, options);
-      EXPECT_EQ(RowsUpToThePrompt(run.program()),
-                kCannotOpen +
-                    "users.dat is read-only: clear \"Read-only\" in its Properties, then start\n"
-                    "bmedit.exe again.\n" +
-                    ClosePrompt::kPrompt + "\n")
-          << PaneText(run.program());
+      {
+        const std::string expected =
+            kCannotOpen +
+            "users.dat is read-only: clear \"Read-only\" in its Properties, then start\n"
+            "bmedit.exe again.\n" +
+            ClosePrompt::kPrompt + "\n";
+        EXPECT_EQ(RowsUpToThePrompt(run.program(), expected), expected) << PaneText(run.program());
+      }
       run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
       ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
     }
@@ -575,12 +582,15 @@ TEST(WindowsConsole, AConsoleOfItsOwnSaysWhyTheFileWasNotOpened) {
       first.WaitUntilReading();
       {
         WineRun::Run second(game, options);
-        EXPECT_EQ(RowsUpToThePrompt(second.program()),
-                  kCannotOpen +
-                      "Another program holds users.dat open, perhaps the game: close it, then "
-                      "start\nbmedit.exe again.\n" +
-                      ClosePrompt::kPrompt + "\n")
-            << PaneText(second.program());
+        {
+          const std::string expected =
+              kCannotOpen +
+              "Another program holds users.dat open, perhaps the game: close it, then "
+              "start\nbmedit.exe again.\n" +
+              ClosePrompt::kPrompt + "\n";
+          EXPECT_EQ(RowsUpToThePrompt(second.program(), expected), expected)
+              << PaneText(second.program());
+        }
         second.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
         ASSERT_TRUE(second.program().WaitForEnd(15000)) << PaneText(second.program());
       }
