@@ -21,6 +21,8 @@ constexpr size_t kSequenceCapacity = 96;
 // before it counts as stalled, and how much goes out in one write (a blocking write waits
 // for room for all of it, which a stalled terminal never makes).
 constexpr int kStalledAfterMs = 250;
+// How long a wait for room goes without a look at the break, while the break is not pending.
+constexpr int kBreakCheckMs = 100;
 constexpr size_t kEndingWriteBytes = 256;
 constexpr size_t kAlternateStates = TerminalReplies::kAlternateIgnored + 1;
 
@@ -219,8 +221,10 @@ bool WriteBytes(const uint8_t* bytes, size_t length) {
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Another program sharing the terminal made it non-blocking: wait for room.
-      const int ready = WaitForRoom(ending ? kStalledAfterMs : -1);
+      // No room (the program's own output is non-blocking): wait for it, in slices when the
+      // break is not pending, so that a break that comes just before the wait is seen after
+      // one slice at most instead of never while the terminal stalls.
+      const int ready = WaitForRoom(ending ? kStalledAfterMs : kBreakCheckMs);
       if (ready < 0 && errno != EINTR) break;
       if (ready <= 0 && TerminalSignals::BreakRequested()) return false;
       continue;
