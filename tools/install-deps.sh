@@ -69,7 +69,7 @@ else
     {
       echo "install-deps: the tests need: ${missing_test[*]}."
       echo "There is no apt-get here to install them: install them from the system's packages"
-      echo "(Homebrew on macOS), with GoogleTest and libvterm; the README's \"Test it\" lists them."
+      echo "(Homebrew on macOS), with GoogleTest and libvterm; docs/maintaining.md lists them."
     } >&2
     exit 1
   fi
