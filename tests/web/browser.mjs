@@ -1,6 +1,7 @@
 // What the browser suites share: the static server and headless Chromium, a page of bmedit
 // with its console and network watched, real key presses, and the game directory a case
 // starts from, in a temporary folder or in the origin-private file system.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, utimesSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -87,6 +88,24 @@ export async function OpenPage(session, options = {}) {
 
 // Waits until run `run` (default: the latest) waits for a key with none queued, or has
 // ended; its snapshot.
+// Runs `body` on a fresh page of `session`, then expects no console error and no request for
+// anything but the page's own files.
+export async function WithFreshPage(session, body, options = {}) {
+  const opened = await OpenPage(session, options);
+  try {
+    await body(opened.page, opened);
+    assert.deepEqual(opened.problems, [], 'console errors or requests for other files');
+  } finally {
+    await opened.Close();
+  }
+}
+
+// Row `row` of a snapshot's display memory as text, blanks at its end cut.
+export function Row(snapshot, row) {
+  return String.fromCharCode(...snapshot.display.slice(row * 160, row * 160 + 160)
+    .filter((_, i) => i % 2 === 0).map((code) => (code === 0 ? 0x20 : code))).trimEnd();
+}
+
 export async function Settle(page, run = undefined) {
   await page.evaluate((number) => window.bmedit.whenIdle(number), run);
   return page.evaluate(() => window.bmedit.snapshot());

@@ -8,7 +8,8 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { ExportCases, OpenSession, OpenPage, Settle, ProfileOnDisk, GameFolderInPage,
+import { ExportCases, OpenSession, OpenPage, Row, WithFreshPage, Settle, ProfileOnDisk,
+  GameFolderInPage,
   ProfileInPage, FromHex } from './browser.mjs';
 
 const EXPORTED = ExportCases();
@@ -33,21 +34,9 @@ function Saved(bytes) {
   return saved;
 }
 
-function Row(snapshot, row) {
-  return String.fromCharCode(...snapshot.display.slice(row * 160, row * 160 + 160)
-    .filter((_, i) => i % 2 === 0).map((code) => (code === 0 ? 0x20 : code))).trimEnd();
-}
-
-// Runs `body` on a fresh page and then expects no console error and no foreign request.
-async function WithPage(body, options = {}) {
-  const opened = await OpenPage(session, options);
-  try {
-    await body(opened.page, opened);
-    assert.deepEqual(opened.problems, [], 'console errors or requests for other files');
-  } finally {
-    await opened.Close();
-  }
-}
+// Runs `body` on a fresh page of the session, then expects no console error and no foreign
+// request.
+const WithPage = (body, options = {}) => WithFreshPage(session, body, options);
 
 async function ChooseFile(page, bytes, stampSeconds = STAMP_SECONDS) {
   const run = (await page.evaluate(() => window.bmedit.runs())) + 1;

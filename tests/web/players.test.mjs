@@ -6,7 +6,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ExportCases, OpenSession, OpenPage, Settle, ProfileOnDisk, GameFolderInPage,
+import { ExportCases, OpenSession, OpenPage, Row, WithFreshPage, Settle, ProfileOnDisk,
+  GameFolderInPage,
   ProfileInPage, FromHex, WEB_DIR } from './browser.mjs';
 import { Serve } from '../../tools/static-server.mjs';
 
@@ -29,20 +30,9 @@ let session;
 before(async () => { session = await OpenSession(); });
 after(async () => { if (session) await session.Close(); });
 
-function Row(snapshot, row) {
-  return String.fromCharCode(...snapshot.display.slice(row * 160, row * 160 + 160)
-    .filter((_, i) => i % 2 === 0).map((code) => (code === 0 ? 0x20 : code))).trimEnd();
-}
-
-async function WithPage(body, options = {}) {
-  const opened = await OpenPage(session, options);
-  try {
-    await body(opened.page, opened);
-    assert.deepEqual(opened.problems, [], 'console errors or requests for other files');
-  } finally {
-    await opened.Close();
-  }
-}
+// Runs `body` on a fresh page of the session, then expects no console error and no foreign
+// request.
+const WithPage = (body, options = {}) => WithFreshPage(session, body, options);
 
 // Chooses the file through the page's input; the number of the run it starts (once asked,
 // when its name is not USERS.DAT).
