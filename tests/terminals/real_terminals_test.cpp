@@ -238,6 +238,17 @@ class RealTerminalTest : public testing::TestWithParam<SessionParam> {
   }
 };
 
+// A scratch directory, removed with everything in it however the test ends.
+struct Scratch {
+  Scratch() : path(TestSupport::MakeScratchDirectory()) {}
+  ~Scratch() {
+    if (!path.empty()) TestSupport::RemoveDirectoryTree(path);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::string path;
+};
+
 const Case* FindCase(const std::vector<Case>& cases, const std::string& name) {
   for (const Case& game_case : cases) {
     if (game_case.name == name) return &game_case;
@@ -285,7 +296,8 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
                game_case.name + " in " + emulator.name);
 
   // What the simulated PC saves for the same keys, all typed ahead.
-  const std::string pc_directory = TestSupport::MakeScratchDirectory();
+  const Scratch pc_scratch;
+  const std::string& pc_directory = pc_scratch.path;
   ASSERT_EQ(CaseTable::BuildGameDirectory(game_case, pc_directory), "");
   SimCase::PrepareMachine(game_case, game_case.keys.size());
   const SimPc::RunEnd pc_end = SimCase::RunProgramIn(pc_directory);
@@ -293,9 +305,9 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   const int pc_status = SimPc::Machine().exit_status;
   std::vector<uint8_t> pc_bytes;
   ASSERT_TRUE(CaseTable::ReadProfile(pc_directory, pc_bytes));
-  TestSupport::RemoveDirectoryTree(pc_directory);
 
-  const std::string scratch = TestSupport::MakeScratchDirectory();
+  const Scratch session_scratch;
+  const std::string& scratch = session_scratch.path;
   const std::string game_directory = scratch + "/game";
   const std::string out = scratch + "/out";
   const std::string home = scratch + "/home";
@@ -384,7 +396,6 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   const std::string& column = after["autowrap_column"];
   ExpectCheck("autowrap", column.size() > 3 && column.substr(column.size() - 3) == ";2R",
               "after two characters from the last column the cursor reports " + column);
-  TestSupport::RemoveDirectoryTree(scratch);
 }
 
 std::vector<SessionParam> AllSessions() {
