@@ -24,6 +24,7 @@ int64_t NowMs() {
 
 std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   return argv;
@@ -166,7 +167,7 @@ std::string Session::FocusWindow() {
 
 std::string Session::Start(const Emulator& emulator, const std::vector<std::string>& command,
                            const std::string& home) {
-  const std::string display_failure = StartDisplay();
+  std::string display_failure = StartDisplay();
   if (!display_failure.empty()) return display_failure;
   std::vector<std::string> arguments = emulator.command;
   arguments.insert(arguments.end(), command.begin(), command.end());
