@@ -54,14 +54,10 @@ const XTerminal::Emulator kEmulators[] = {
 
 // ---- The sessions ---------------------------------------------------------------------------
 
-// Cases of the table, chosen for the keys a terminal sends in forms of its own: a whole
-// session that saves, Ins and Home, Del and End, and the break (Ctrl-\) that ends with 255.
-constexpr const char* kSessions[] = {
-    "edit-and-save",
-    "insert-and-overwrite-carry-over-between-fields",
-    "cursor-keys-backspace-and-del",
-    "break-key",
-};
+// Every case of the table is a session in every emulator, but those that no keyboard types
+// (Code-n, Scan-n) and those that start on a given DOS screen (the terminal's starts as the
+// shell left it). Among them: whole sessions that save, Ins and Home, Del and End, the page
+// keys, and the break (Ctrl-\) that ends with 255.
 
 // ---- Faults being fixed ---------------------------------------------------------------------
 
@@ -205,14 +201,17 @@ void WriteSessionScript(const std::string& script, const std::string& game_direc
        << "echo $? > " << Quoted(out + "/status") << "\n"
        << "stty -g > " << Quoted(out + "/stty-after") << "\n"
        << Quoted(BMEDIT_STATE_PROBE) << " " << Quoted(out + "/after") << "\n"
-       << ": > " << Quoted(out + "/done") << "\n";
+       << ": > " << Quoted(out + "/done")
+       << "\n"
+       // The window stays until the test ends it, even when the program ended at once.
+       << "exec sleep 600\n";
 }
 
 // ---- The test -------------------------------------------------------------------------------
 
 struct SessionParam {
   size_t emulator;
-  const char* session;
+  std::string session;  // the case's name
 };
 
 // GoogleTest names a test's parameter by this instead of its bytes.
@@ -286,7 +285,7 @@ void TypeKeys(XTerminal::Session& session, const std::vector<CaseTable::Key>& ke
 
 TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   const XTerminal::Emulator& emulator = kEmulators[GetParam().emulator];
-  const std::string session_name = GetParam().session;
+  const std::string& session_name = GetParam().session;
   const CaseTable::LoadResult loaded = CaseTable::LoadCaseFile(kCaseFile);
   ASSERT_EQ(loaded.error, "");
   const Case* found = FindCase(loaded.cases, session_name);
@@ -304,7 +303,7 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   ASSERT_TRUE(pc_end.ended) << "the simulated PC's run did not end";
   const int pc_status = SimPc::Machine().exit_status;
   std::vector<uint8_t> pc_bytes;
-  ASSERT_TRUE(CaseTable::ReadProfile(pc_directory, pc_bytes));
+  const bool pc_saved = CaseTable::ReadProfile(pc_directory, pc_bytes);
 
   const Scratch session_scratch;
   const std::string& scratch = session_scratch.path;
@@ -323,9 +322,14 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
     const std::string started = session.Start(emulator, {"bash", out + "/session.sh"}, home);
     ASSERT_EQ(started, "") << emulator.name;
     // The keys go once the program reads raw input: keys typed during its start-up exchange
-    // are its to keep, and none typed before are lost to the line discipline.
+    // are its to keep, and none typed before are lost to the line discipline. A program that
+    // finds no profile file ends without reading any.
     ASSERT_TRUE(XTerminal::WaitUntil(
-        [&] { return Exists(out + "/pid") && ReadsRaw(ReadText(out + "/tty")); }, 30000))
+        [&] {
+          return (Exists(out + "/pid") && ReadsRaw(ReadText(out + "/tty"))) ||
+                 Exists(out + "/done");
+        },
+        30000))
         << "the program did not start reading keys";
     TypeKeys(session, game_case.keys);
     ended = XTerminal::WaitUntil([&] { return Exists(out + "/done"); }, 15000);
@@ -348,9 +352,12 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
                     status_text);
     std::vector<uint8_t> saved;
     const bool read = CaseTable::ReadProfile(game_directory, saved);
-    ExpectCheck("saved bytes", read && saved == pc_bytes,
-                "the simulated PC saves\n" + CaseChecks::HexBytes(pc_bytes) +
-                    "the terminal saved\n" + CaseChecks::HexBytes(saved));
+    auto shown = [](bool is_file, const std::vector<uint8_t>& bytes) {
+      return is_file ? "\n" + CaseChecks::HexBytes(bytes) : std::string(" no file\n");
+    };
+    ExpectCheck("saved bytes", read == pc_saved && saved == pc_bytes,
+                "the simulated PC leaves" + shown(pc_saved, pc_bytes) + "the terminal left" +
+                    shown(read, saved));
     for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
       for (const CaseTable::Check& check : checkpoint.checks) {
         if (check.kind != CaseTable::CheckKind::kStamp) continue;
@@ -399,9 +406,22 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
 }
 
 std::vector<SessionParam> AllSessions() {
+  const CaseTable::LoadResult loaded = CaseTable::LoadCaseFile(kCaseFile);
+  if (!loaded.error.empty()) {
+    ADD_FAILURE() << loaded.error;
+    return {};
+  }
   std::vector<SessionParam> sessions;
-  for (size_t emulator = 0; emulator < std::size(kEmulators); ++emulator) {
-    for (const char* session : kSessions) sessions.push_back({emulator, session});
+  for (const Case& game_case : loaded.cases) {
+    bool typed = !game_case.dos_screen_given;
+    for (const CaseTable::Key& key : game_case.keys) {
+      std::string symbol;
+      typed = typed && KeySymbol(key, symbol);
+    }
+    if (!typed) continue;
+    for (size_t emulator = 0; emulator < std::size(kEmulators); ++emulator) {
+      sessions.push_back({emulator, game_case.name});
+    }
   }
   return sessions;
 }
