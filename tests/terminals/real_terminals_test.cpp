@@ -203,8 +203,17 @@ void WriteSessionScript(const std::string& script, const std::string& game_direc
        << Quoted(BMEDIT_STATE_PROBE) << " " << Quoted(out + "/after") << "\n"
        << ": > " << Quoted(out + "/done")
        << "\n"
-       // The window stays until the test ends it, even when the program ended at once.
-       << "exec sleep 600\n";
+       // The window stays until the test has found it, even when the program ended at once;
+       // then the shell ends first and the emulator after it, as when a user closes it.
+       << "read -r line < " << Quoted(out + "/release") << "\n";
+}
+
+// Lets the session's script end (it waits on the FIFO `release`).
+void Release(const std::string& release) {
+  const int fd = open(release.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd < 0) return;  // no reader: the script is not there yet, or gone
+  EXPECT_EQ(write(fd, "\n", 1), 1);
+  close(fd);
 }
 
 // ---- The test -------------------------------------------------------------------------------
@@ -315,6 +324,7 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   }
   ASSERT_EQ(chmod(home.c_str(), 0700), 0);
   ASSERT_EQ(CaseTable::BuildGameDirectory(game_case, game_directory), "");
+  ASSERT_EQ(mkfifo((out + "/release").c_str(), 0600), 0);
   WriteSessionScript(out + "/session.sh", game_directory, out);
   bool ended = false;
   {
@@ -340,6 +350,8 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
       ASSERT_TRUE(XTerminal::WaitUntil([&] { return Exists(out + "/done"); }, 15000))
           << "the program did not end at the break";
     }
+    Release(out + "/release");
+    EXPECT_TRUE(session.WaitForExit(15000)) << "the emulator did not end with its shell";
   }
 
   if (!ended) {

@@ -37,7 +37,10 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
             int output_fd = -1, int keep_fd = -1) {
   const std::vector<char*> argv = ArgumentVector(arguments);
   const pid_t child = fork();
-  if (child != 0) return child;
+  if (child != 0) {
+    if (child > 0) setpgid(child, child);  // as the child does: whichever runs first
+    return child;
+  }
   setpgid(0, 0);
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, STDIN_FILENO);
@@ -197,6 +200,15 @@ bool Session::Type(const std::vector<std::string>& key_symbols) {
   int status = -1;
   Xdotool(arguments, &status);
   return status == 0;
+}
+
+bool Session::WaitForExit(int timeout_ms) {
+  if (emulator_pid_ <= 0) return true;
+  int status = 0;
+  const bool ended = WaitUntil(
+      [&] { return waitpid(emulator_pid_, &status, WNOHANG) == emulator_pid_; }, timeout_ms);
+  if (ended) emulator_pid_ = -1;
+  return ended;
 }
 
 }  // namespace XTerminal

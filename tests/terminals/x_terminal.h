@@ -35,6 +35,8 @@ class Session {
   // Types the keys, named as X names their key symbols ("Insert", "ctrl+backslash", "7"),
   // one after the other. False when xdotool failed.
   bool Type(const std::vector<std::string>& key_symbols);
+  // Waits until the emulator has ended by itself (its command ended); false on timeout.
+  bool WaitForExit(int timeout_ms);
 
  private:
   std::string StartDisplay();
