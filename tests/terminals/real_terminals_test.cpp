@@ -397,13 +397,21 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   ASSERT_FALSE(before.empty()) << "the probe before the run reported nothing";
   ASSERT_FALSE(after.empty()) << "the probe after the run reported nothing";
   // Asked where the emulator answers: DECRQSS for the cursor's style, the keyboard
-  // protocol's flags.
-  for (const char* question : {"cursor_style", "kitty_flags"}) {
-    if (before[question].empty()) continue;
-    ExpectCheck(
-        question == std::string("cursor_style") ? "cursor style" : "kitty flags",
-        after[question] == before[question],
-        std::string(question) + " before: " + before[question] + ", after: " + after[question]);
+  // protocol's flags, DECRQM for the forms of the cursor keys and the keypad.
+  struct Compared {
+    const char* question;
+    const char* check;
+  };
+  constexpr Compared kCompared[] = {{"cursor_style", "cursor style"},
+                                    {"kitty_flags", "kitty flags"},
+                                    {"cursor_keys", "keypad mode"},
+                                    {"keypad", "keypad mode"}};
+  for (const Compared& compared : kCompared) {
+    const std::string& as_found = before[compared.question];
+    if (as_found.empty()) continue;
+    ExpectCheck(compared.check, after[compared.question] == as_found,
+                std::string(compared.question) + " before: " + as_found +
+                    ", after: " + after[compared.question]);
   }
   // The main screen: DECRQM where the emulator answers it, else the main screen's saved
   // cursor, which leaving the alternate screen brings back.

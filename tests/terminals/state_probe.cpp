@@ -38,6 +38,8 @@ constexpr Question kQuestions[] = {
     {"kitty_flags", "\x1b[?u"},            // the keyboard protocol's flags
     {"alternate_screen", "\x1b[?1049$p"},  // DECRQM: 1 set, 2 reset
     {"autowrap", "\x1b[?7$p"},             // DECRQM for DECAWM
+    {"cursor_keys", "\x1b[?1$p"},          // DECRQM for DECCKM: the cursor keys' forms
+    {"keypad", "\x1b[?66$p"},              // DECRQM for DECNKM: the keypad's forms
     // Where DECRQM has no answer: two characters written from the last column, then the
     // cursor's place; the second wraps to column 2 of the next row only with autowrap on.
     {"autowrap_column", "\r\n\x1b[999C__\x1b[6n"},
