@@ -44,6 +44,17 @@ if(BMEDIT_TERMINAL)
   # The program's link as clang's driver for macOS takes it.
   bmedit_test_needs_program(BMEDIT_CLANGXX clang++ clang)
   bmedit_test_needs_program(BMEDIT_SCREEN screen screen)
+  # The real terminal emulators, each on a display of its own, typed into through X.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    bmedit_test_needs_program(BMEDIT_XVFB Xvfb xvfb)
+    bmedit_test_needs_program(BMEDIT_XDOTOOL xdotool xdotool)
+    bmedit_test_needs_program(BMEDIT_XTERM xterm xterm)
+    bmedit_test_needs_program(BMEDIT_KITTY kitty kitty)
+    bmedit_test_needs_program(BMEDIT_ST st stterm)
+    bmedit_test_needs_program(BMEDIT_URXVT urxvt rxvt-unicode)
+    bmedit_test_needs_program(BMEDIT_MLTERM mlterm mlterm)
+    bmedit_test_needs_program(BMEDIT_ALACRITTY alacritty alacritty)
+  endif()
   # The product's tests: the manual page and the Debian package.
   if(NOT BMEDIT_SANITIZE)
     bmedit_test_needs_program(BMEDIT_MANDOC mandoc mandoc)
