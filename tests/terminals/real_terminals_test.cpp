@@ -59,45 +59,6 @@ const XTerminal::Emulator kEmulators[] = {
 // shell left it). Among them: whole sessions that save, Ins and Home, Del and End, the page
 // keys, and the break (Ctrl-\) that ends with 255.
 
-// ---- Faults being fixed ---------------------------------------------------------------------
-
-// The checks that fail today because of faults of the terminal program that are known and
-// being fixed. A listed check that fails is reported, not failed; a listed check that holds
-// fails the test, so that each entry goes as soon as its fault does. Empty when the program
-// is right in every emulator.
-struct KnownFault {
-  const char* emulator;
-  const char* session;  // nullptr: every session
-  const char* check;
-  const char* why;
-};
-const std::vector<KnownFault> kFaultsBeingFixed = {
-    // st sends ESC [ 4 h for Ins and ESC [ P for Del unless the application keypad is on,
-    // and the program does not turn it on: Ins and Del do nothing (the insert session's
-    // Mission then holds 75 and cannot be left).
-    {"st", "insert-and-overwrite-carry-over-between-fields", "saved bytes",
-     "st's Ins is not decoded"},
-    {"st", "cursor-keys-backspace-and-del", "saved bytes", "st's Del is not decoded"},
-    // After Ins was pressed the restore sends CSI 0 SP q, the emulator's blinking block,
-    // instead of the style the terminal had (asked by DECRQSS).
-    {"xterm", "insert-and-overwrite-carry-over-between-fields", "cursor style",
-     "the cursor's style is restored as CSI 0 SP q"},
-    {"mlterm", "insert-and-overwrite-carry-over-between-fields", "cursor style",
-     "the cursor's style is restored as CSI 0 SP q"},
-};
-
-bool IsKnownFault(const char* emulator, const std::string& session, const std::string& check,
-                  const char** why) {
-  for (const KnownFault& fault : kFaultsBeingFixed) {
-    if (std::string(fault.emulator) == emulator && check == fault.check &&
-        (fault.session == nullptr || session == fault.session)) {
-      *why = fault.why;
-      return true;
-    }
-  }
-  return false;
-}
-
 // ---- Keys as X names them -------------------------------------------------------------------
 
 struct KeyName {
@@ -237,19 +198,9 @@ void PrintTo(const SessionParam& param, std::ostream* out) {
 
 class RealTerminalTest : public testing::TestWithParam<SessionParam> {
  protected:
-  // Expects `holds`, unless the check is a known fault being fixed (kFaultsBeingFixed).
-  void ExpectCheck(const std::string& check, bool holds, const std::string& detail) {
-    const char* emulator = kEmulators[GetParam().emulator].name;
-    const char* why = nullptr;
-    if (!IsKnownFault(emulator, GetParam().session, check, &why)) {
-      EXPECT_TRUE(holds) << check << ": " << detail;
-    } else if (holds) {
-      ADD_FAILURE() << check << " holds in " << emulator << " now: take it out of "
-                    << "kFaultsBeingFixed (" << why << ")";
-    } else {
-      std::cout << "known fault, being fixed: " << emulator << ", " << check << " (" << why
-                << "): " << detail << "\n";
-    }
+  // Expects `holds`, naming the check and what was found.
+  static void ExpectCheck(const std::string& check, bool holds, const std::string& detail) {
+    EXPECT_TRUE(holds) << check << ": " << detail;
   }
 };
 
