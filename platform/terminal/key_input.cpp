@@ -48,9 +48,9 @@ struct Ready {
 // for output (which only ends the wait), at most `timeout_ms` (negative: without limit).
 // Any descriptor numbers, and also where poll cannot wait on a terminal (TerminalControl).
 Ready WaitForTerminal(int64_t timeout_ms, bool for_output) {
-  const int ready = TerminalControl::WaitReady(
-      TerminalControl::InputFd(), POLLIN, TerminalSignals::WakeFd(), PollTimeout(timeout_ms),
-      for_output ? TerminalControl::OutputFd() : -1);
+  const int ready = TerminalControl::WaitReady(TerminalControl::InputFd(), POLLIN,
+                                               TerminalSignals::WakeFd(), PollTimeout(timeout_ms),
+                                               for_output ? TerminalControl::OutputFd() : -1);
   if (ready < 0) return Ready{errno != EINTR, false, false};
   return Ready{false, (ready & TerminalControl::kWakeReady) != 0,
                (ready & TerminalControl::kFdReady) != 0};

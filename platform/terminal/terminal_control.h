@@ -74,8 +74,8 @@ constexpr int kRoomReady = 4;
 // Waits until `fd` is ready for `events` (POLLIN or POLLOUT), `wake_fd` (-1: none) can be
 // read or `room_fd` (-1: none) can take output, at most `timeout_ms` (-1: without limit): the
 // bits of what is ready (an error or a hang-up counts, for the read or write that reports
-// it), 0 when the time ran out, -1 on a failure or a signal (errno, EINTR). Any descriptor numbers; a terminal also where poll
-// cannot wait on one (macOS), by select. Async-signal-safe.
+// it), 0 when the time ran out, -1 on a failure or a signal (errno, EINTR). Any descriptor numbers;
+// a terminal also where poll cannot wait on one (macOS), by select. Async-signal-safe.
 int WaitReady(int fd, short events, int wake_fd, int timeout_ms, int room_fd = -1);
 // Writes what the terminal takes of `bytes` now, never waiting for room (where the output is
 // non-blocking): how many bytes went, 0 when there is no room, -1 when the terminal is gone.
