@@ -114,4 +114,10 @@ int poll(pollfd* entries, nfds_t count, int timeout_ms) {
   return answered;
 }
 
+// A build whose sanitizer runtime is a shared library (g++'s, through CMAKE_CXX_FLAGS) wants
+// it first among the libraries loaded, and the model, preloaded, comes before it. The model
+// replaces no allocation and nothing the runtime intercepts, so that order does no harm: the
+// runtime asks the programs it instruments for their default options, and finds these here.
+const char* __asan_default_options() { return "verify_asan_link_order=0"; }
+
 }  // extern "C"
