@@ -26,10 +26,11 @@ run_suites sanitize
 
 # The same suites with g++ and the sanitizers given through CMAKE_CXX_FLAGS, as a user who
 # configures that way gets them: nothing in the suites may depend on the project's own
-# sanitizer option or on clang.
+# sanitizer option or on clang. The end-to-end suites, which the two builds above run
+# already, are left to `ctest --preset sanitize-gcc -L e2e`, to keep the command's time.
 cmake --preset sanitize-gcc -DBMEDIT_TESTS=ON
 cmake --build --preset sanitize-gcc -j "$jobs"
-run_suites sanitize-gcc
+ctest --preset sanitize-gcc -j "$jobs" -LE e2e
 
 # The whole tree as a clang release build without a preset makes it: its optimisation at the
 # link must link every program, the suites too. Built, not run again.
