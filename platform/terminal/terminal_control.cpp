@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
@@ -274,17 +275,38 @@ int OpenSameTerminal(const char* name, const struct stat& output) {
   return -1;
 }
 
+// The name under which Linux opens again what descriptor `fd` holds: "/proc/self/fd/<fd>".
+void DescriptorPath(int fd, char (&path)[32]) {
+  static constexpr char kPrefix[] = "/proc/self/fd/";
+  char digits[12];
+  size_t count = 0;
+  unsigned value = static_cast<unsigned>(fd);
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  size_t length = sizeof kPrefix - 1;
+  memcpy(path, kPrefix, length);
+  while (count > 0) path[length++] = digits[--count];
+  path[length] = '\0';
+}
+
 // A description of the terminal of its own, non-blocking, for the output; -1 where the
-// output is non-blocking already, or the terminal cannot be opened again. Mostly it is the
-// controlling terminal, /dev/tty, which needs no search for its name.
+// output is non-blocking already, or the terminal cannot be opened again. On Linux the
+// descriptor's own name in /proc opens it again, with no search for the terminal's name
+// (which glibc's ttyname makes through memory of its own and the pages of the C library
+// that it reaches); elsewhere the controlling terminal, then the terminal's name.
 int OpenOwnOutput(int output_fd) {
   const int flags = fcntl(output_fd, F_GETFL);
   struct stat output {};
   if (flags < 0 || (flags & O_NONBLOCK) != 0 || fstat(output_fd, &output) != 0) return -1;
-  const int fd = OpenSameTerminal("/dev/tty", output);
+  char own_path[32];
+  DescriptorPath(output_fd, own_path);
+  int fd = OpenSameTerminal(own_path, output);
+  if (fd < 0) fd = OpenSameTerminal("/dev/tty", output);
   if (fd >= 0) return fd;
-  const char* name = ttyname(output_fd);
-  return name == nullptr ? -1 : OpenSameTerminal(name, output);
+  char name[PATH_MAX];
+  return ttyname_r(output_fd, name, sizeof name) == 0 ? OpenSameTerminal(name, output) : -1;
 }
 
 bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
