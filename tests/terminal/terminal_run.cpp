@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/case_table.h"
+#include "tests/support/child_output.h"
 #include "tests/support/game_dir.h"
 
 namespace E2e {
@@ -49,21 +49,7 @@ std::string Run(const std::vector<std::string>& arguments, int* status = nullptr
     _exit(127);
   }
   close(pipe_fds[1]);
-  std::string output;
-  char block[4096];
-  for (ssize_t got; (got = read(pipe_fds[0], block, sizeof block)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    output.append(block, static_cast<size_t>(got));
-  }
-  close(pipe_fds[0]);
-  int wait_status = 0;
-  while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-  }
-  if (status != nullptr) *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  return output;
+  return TestSupport::ReadToEndAndReap(pipe_fds[0], child, status);
 }
 
 std::string ReadFile(const std::string& path) {

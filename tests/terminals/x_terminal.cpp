@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "tests/support/child_output.h"
+
 namespace XTerminal {
 namespace {
 
@@ -130,20 +132,7 @@ std::string Session::Xdotool(const std::vector<std::string>& arguments, int* sta
   command.insert(command.end(), arguments.begin(), arguments.end());
   const pid_t child = Spawn(command, {"DISPLAY=" + display_}, pipe_fds[1]);
   close(pipe_fds[1]);
-  std::string output;
-  char block[256];
-  for (ssize_t got; (got = read(pipe_fds[0], block, sizeof block)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    output.append(block, static_cast<size_t>(got));
-  }
-  close(pipe_fds[0]);
-  int wait_status = 0;
-  while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-  }
-  if (status != nullptr) *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  std::string output = TestSupport::ReadToEndAndReap(pipe_fds[0], child, status);
   while (!output.empty() && output.back() == '\n') output.pop_back();
   return output;
 }
