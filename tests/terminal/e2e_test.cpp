@@ -247,7 +247,15 @@ TEST(TerminalEndToEnd, AStampTheUserMayNotSetIsReportedAfterTheClosingLines) {
       ASSERT_EQ(chmod((game.Path() + "/" + entry).c_str(), 0755), 0);
     }
     ASSERT_EQ(chmod((game.Path() + "/" + TestSupport::kProfileFile).c_str(), 0666), 0);
+    // A copy that the other user can reach: the build's may lie below a directory of root's
+    // alone.
+    std::vector<uint8_t> program;
+    ASSERT_TRUE(TestSupport::ReadWholeFile(E2e::ProgramPath(), program));
+    const std::string copy = game.Path() + "/bmedit";
+    ASSERT_EQ(TestSupport::WriteWholeFile(copy, program), "");
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
     RunOptions options;
+    options.program = copy;
     options.prefix = "LC_ALL=C.UTF-8 setpriv --reuid=65534 --regid=65534 --clear-groups";
     options.before = "chmod 0777 \"$(dirname \"$0\")\"";  // the pid file, written as that user
     ProgramRun run(game.Path(), options);

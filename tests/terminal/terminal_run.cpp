@@ -187,7 +187,8 @@ ProgramRun::ProgramRun(const std::string& game_directory, const RunOptions& opti
        << "stty -g > '" << out << "/stty-before'\n"
        << options.before << "\n"
        << options.prefix << " sh -c 'echo $$ > \"$0/pid\"; exec \"$@\"' '" << out << "' '"
-       << ProgramPath() << "' " << arguments << "2>&3 " << options.suffix << "\n"
+       << (options.program.empty() ? ProgramPath() : options.program) << "' " << arguments
+       << "2>&3 " << options.suffix << "\n"
        << "status=$?\n"
        << "while [ \"$status\" = 148 ]; do\n"
        << "  : > '" << out << "/stopped'\n"

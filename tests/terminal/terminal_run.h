@@ -65,6 +65,8 @@ struct RunOptions {
   std::string suffix;
   // Shell commands run before the program, in its terminal: what the shell's screen shows.
   std::string before;
+  // The program to run; empty: the one this build made.
+  std::string program;
   // The command that the pane runs the whole script in (another terminal inside the pane):
   // "screen -c rc", "tmux -L inner new-session"; empty: the pane runs it.
   std::string wrapper;
