@@ -3,7 +3,10 @@
 # What a visitor downloads is the page's size. The page's own way of writing makes this safe
 # without parsing: no text spans lines, a JavaScript comment stands alone on its line or
 # after two spaces (which no string holds before "// "), and a CSS comment holds no "*".
+# @BMEDIT_VERSION@ and @BMEDIT_RELEASE_DATE@ become VERSION and RELEASE_DATE.
 file(READ ${SOURCE} text)
+string(REPLACE "@BMEDIT_VERSION@" "${VERSION}" text "${text}")
+string(REPLACE "@BMEDIT_RELEASE_DATE@" "${RELEASE_DATE}" text "${text}")
 set(text "\n${text}")
 get_filename_component(extension ${SOURCE} LAST_EXT)
 if(extension MATCHES "^\\.(html|css|js)$")
