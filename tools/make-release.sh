@@ -39,9 +39,18 @@ for made in "$build/bmedit" "$build/dos/BMEDIT.COM" "$build/windows/bmedit.exe" 
 done
 
 mkdir -p "$out"
-# The Debian package and the .tar.gz, as cpack makes them from the installed tree.
+# The Debian package, as cpack makes it from the installed tree (its owners root, its times
+# the commit's).
 (cd "$build" && cpack -G DEB -B "$build/packages" && cpack -G TGZ -B "$build/packages")
-cp "$build/packages/bmedit_${version}_"*.deb "$build/packages/bmedit-${version}-"*.tar.gz "$out/"
+cp "$build/packages/bmedit_${version}_"*.deb "$out/"
+# The .tar.gz of the same tree: cpack's own gives its files the owner of the build, so the
+# tree that cpack staged for it is packed again by GNU tar, in the order of the names, owned
+# by root, with the commit's time, and compressed without gzip's name and time.
+staged=$(echo "$build/_CPack_Packages/"*/TGZ/"bmedit-$version-"*/)
+staged=${staged%/}
+[ -d "$staged" ] || fail "cpack staged no tree for the .tar.gz"
+tar -C "$(dirname "$staged")" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
+    --mtime="$stamp" -cf - "$(basename "$staged")" | gzip -9n > "$out/$(basename "$staged").tar.gz"
 
 stage="$build/stage"
 texts="$build/release-texts"
