@@ -46,7 +46,7 @@ cp "$build/packages/bmedit_${version}_"*.deb "$out/"
 # The .tar.gz of the same tree: cpack's own gives its files the owner of the build, so the
 # tree that cpack staged for it is packed again by GNU tar, in the order of the names, owned
 # by root, with the commit's time, and compressed without gzip's name and time.
-staged=$(echo "$build/_CPack_Packages/"*/TGZ/"bmedit-$version-"*/)
+staged=$(echo "$build/packages/_CPack_Packages/"*/TGZ/"bmedit-$version-"*/)
 staged=${staged%/}
 [ -d "$staged" ] || fail "cpack staged no tree for the .tar.gz"
 tar -C "$(dirname "$staged")" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
