@@ -11,7 +11,7 @@ mode=${1:-test}
 build_packages=(cmake make g++)
 test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux screen libvterm-dev dosbox
                clang clang-format clang-tidy cppcheck libclang-rt-14-dev mandoc lintian dpkg-dev git
-               lld binaryen chromium fonts-dejavu-core unzip
+               lld binaryen chromium fonts-dejavu-core unzip zip
                g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
                xvfb xdotool xterm kitty stterm rxvt-unicode mlterm alacritty libgl1-mesa-dri)
 picture_packages=(chromium fonts-dejavu-core perl)

@@ -94,6 +94,13 @@ void KeepOnlyTheNamedCase(Loaded& loaded) {
   }
 }
 
+// BMEDIT_DOS_PROGRAM=<file>: that BMEDIT.COM runs the cases instead of the build's (the
+// release test's, from its archive).
+const char* ProgramUnderTest() {
+  const char* given = std::getenv("BMEDIT_DOS_PROGRAM");
+  return given != nullptr && *given != '\0' ? given : BMEDIT_DOS_COM;
+}
+
 const Loaded& LoadedCases() {
   static const Loaded loaded = [] {
     Loaded result;
@@ -244,7 +251,7 @@ DosSession PrepareAndRun() {
     session.error = "no scratch directory";
     return session;
   }
-  if (!CopyFile(BMEDIT_DOS_COM, scratch + "/BMEDIT.COM") ||
+  if (!CopyFile(ProgramUnderTest(), scratch + "/BMEDIT.COM") ||
       !CopyFile(BMEDIT_DRIVER_COM, scratch + "/DRIVER.COM")) {
     session.error = "cannot copy BMEDIT.COM and DRIVER.COM to " + scratch;
     return session;
