@@ -55,10 +55,10 @@ zcat "$root/usr/share/man/man1/bmedit.1.gz" | grep -q "bmedit $version" ||
   fail "the installed manual lacks the version"
 # The package's files as dpkg installed them, for the .tar.gz's below.
 installed=$("${in_root[@]}" -L bmedit | while read -r path; do
-  [ -f "$root$path" ] && echo "$path"; done | sort)
+  if [ -f "$root$path" ]; then echo "$path"; fi; done | sort)
 "${in_root[@]}" -r bmedit > "$scratch/dpkg.log" 2>&1 ||
   { cat "$scratch/dpkg.log" >&2; fail "dpkg cannot remove bmedit"; }
-left=$(find "$root/usr" -type f 2> /dev/null | head -5)
+left=$(find "$root" -type f ! -path "$root/var/*")
 [ -z "$left" ] || fail "files left after dpkg -r: $left"
 status=0
 lintian --fail-on error,warning "$dist/$deb" > "$scratch/lintian" 2>&1 || status=$?
