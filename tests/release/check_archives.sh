@@ -210,6 +210,12 @@ BMEDIT_WEB_DIR="$scratch/web" BMEDIT_CASE=edit-and-save \
   "$SOURCE_DIR/tests/web/program_cases.test.mjs" > "$scratch/web.log" 2>&1 ||
   { cat "$scratch/web.log" >&2; fail "the web zip's page fails its case in Chromium"; }
 grep -qE '^ℹ pass [1-9]' "$scratch/web.log" || { cat "$scratch/web.log" >&2; fail "no web case ran"; }
-checked "$web: the page's files with their headers, version $version, its case in Chromium"
+# And as a static host serves it, with its _headers, on the demo game.
+RELEASE_WEB_DIR="$scratch/web" DEMO_FILE="$SOURCE_DIR/examples/demo-game/userdata/USERS.DAT" \
+  EXPECTED_FILE="$scratch/terminal-run/game/userdata/USERS.DAT" \
+  "$NODE" --test --test-reporter=spec --test-timeout=100000 \
+  "$(dirname "$0")/web_headers.test.mjs" > "$scratch/web.log" 2>&1 ||
+  { cat "$scratch/web.log" >&2; fail "the web zip's page fails under its own headers"; }
+checked "$web: the page's files, version $version, its case in Chromium, the demo game under its headers"
 
 echo "Every archive of bmedit $version checked on its platform."
