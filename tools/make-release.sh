@@ -31,8 +31,10 @@ rm -rf "$build" "$out"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBMEDIT_TESTS=OFF -DBMEDIT_TERMINAL=ON \
       -DBMEDIT_DOS=ON -DBMEDIT_WINDOWS=ON -DBMEDIT_WEB=ON
 cmake --build "$build" -j "$jobs"
-# shellcheck source=/dev/null
-source "$build/bmedit-lists.sh"  # version, release_date
+# The version and its date, as the build took them from the top CMakeLists.txt.
+version=$(sed -n 's/^version=//p' "$build/bmedit-lists.sh")
+release_date=$(sed -n 's/^release_date=//p' "$build/bmedit-lists.sh")
+[ -n "$version" ] && [ -n "$release_date" ] || fail "the build states no version or release date"
 for made in "$build/bmedit" "$build/dos/BMEDIT.COM" "$build/windows/bmedit.exe" \
             "$build/web/index.html"; do
   [ -f "$made" ] || fail "the build made no $made: a release needs every platform's compiler"

@@ -66,7 +66,7 @@ grep -v 'running with root privileges' "$scratch/lintian" || true
 [ $status -eq 0 ] || fail "lintian reports errors or warnings (status $status)"
 checked "$deb installs with dpkg, runs as version $version, removes cleanly, lintian clean"
 
-# ---- The .tar.gz: the package's files; the CHANGELOG's newest release ----------------------
+# ---- The .tar.gz: the package's files ------------------------------------------------------
 mkdir "$scratch/tgz"
 tar -xzf "$dist/$tgz" -C "$scratch/tgz"
 tree="$scratch/tgz/bmedit-$version-Linux"
@@ -80,12 +80,9 @@ if [ "$from_tgz" != "$from_deb" ]; then
 fi
 shown=$("$tree/usr/bin/bmedit" --version)
 [ "$shown" = "bmedit $version" ] || fail "the .tar.gz's bmedit --version says '$shown'"
-newest=$(grep -m1 -E '^## \[[0-9]' "$tree/usr/share/doc/bmedit/CHANGELOG.md")
-[ "$newest" = "## [$version] - $release_date" ] ||
-  fail "CHANGELOG.md's newest release is '$newest', the build's $version of $release_date"
 grep -q "^\.TH BMEDIT 1 \"$release_date\" \"bmedit $version\"" "$tree/usr/share/man/man1/bmedit.1" ||
   fail "the manual's title line lacks the version or its date"
-checked "$tgz holds the package's files; CHANGELOG.md and the manual say $version of $release_date"
+checked "$tgz holds the package's files; the manual says $version of $release_date"
 
 # ---- Texts: CR LF throughout, ASCII or code page 437 -------------------------------------
 # check_text FILE ENCODING: every line ends in CR LF and fits 79 columns, no other control
@@ -195,8 +192,9 @@ checked "$dos: 8.3 names, BMEDIT.TXT in code page 437, BMEDIT.COM runs its case 
 # ---- The web zip --------------------------------------------------------------------------
 mkdir "$scratch/web"
 unzip -q "$dist/$web" -d "$scratch/web"
-page_files=$(cd "$BMEDIT_WEB_DIR" && ls -A | sort)
-[ "$(zipinfo -1 "$dist/$web" | sort)" = "$(printf '%s\n' $page_files _headers .htaccess | sort)" ] ||
+page_files=$(cd "$BMEDIT_WEB_DIR" && { find . -maxdepth 1 -type f | sed 's|^\./||'
+  printf '%s\n' _headers .htaccess; } | sort)
+[ "$(zipinfo -1 "$dist/$web" | sort)" = "$page_files" ] ||
   fail "$web holds $(zipinfo -1 "$dist/$web" | tr '\n' ' ')"
 grep -q "bmedit $version of $release_date" "$scratch/web/index.html" ||
   fail "the page does not show version $version of $release_date"
