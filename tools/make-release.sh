@@ -13,6 +13,10 @@ build="$root/build-release"
 
 fail() { echo "make-release.sh: $*" >&2; exit 1; }
 
+for command in git cmake cpack dpkg-shlibdeps zip iconv gzip tar sha256sum; do
+  command -v "$command" > /dev/null ||
+    fail "$command is missing: tools/install-deps.sh installs what a release needs"
+done
 git rev-parse --verify -q HEAD > /dev/null || fail "not a git checkout: a release is made of a commit"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
   fail "the checkout has changes that are not committed: commit them, or release a clean clone"
@@ -24,7 +28,8 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export TZ=UTC LC_ALL=C
 unset LANGUAGE
 umask 022
-jobs=$(nproc 2> /dev/null || echo 2)
+# CMake's own variable limits the build's jobs; every core by default.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2> /dev/null || echo 2)}
 stamp="@$SOURCE_DATE_EPOCH"
 
 rm -rf "$build" "$out"

@@ -54,6 +54,7 @@ echo "First build: $((SECONDS - started)) s"
 
 started=$SECONDS
 "${as_other[@]}" env -i PATH="$PATH" HOME="$second_parent" TZ=Pacific/Kiritimati \
+    ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
     LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 bash -c '
   umask 077
   cd "$1"
