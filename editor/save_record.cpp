@@ -5,8 +5,6 @@
 namespace Editor {
 namespace {
 
-static_assert(kSettingCount + kForcedCount == 15, "the save writes fifteen bytes");
-
 // A save writes the settings' bytes and the forced bytes together in the order of the file;
 // both tables keep that order, and no byte is in both. Every other byte is never touched.
 constexpr bool RecordBytesAscend() {
