@@ -3,11 +3,40 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "tests/support/case_table.h"
 
 namespace RecordLayout {
+
+std::string SettingName(size_t setting) {
+  const Editor::FixedText& label = Editor::kSettings[setting].label;
+  std::string name(label.chars, label.length);
+  name = name.substr(0, name.find_first_of("(:"));
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+std::string SettingCaseName(size_t setting) {
+  std::string name = SettingName(setting);
+  for (char& ch : name) {
+    ch = ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  return name;
+}
+
+bool FindSetting(const std::string& case_name, size_t& setting) {
+  if (case_name == "first-setting" || case_name == "last-setting") {
+    setting = case_name == "first-setting" ? 0 : kLastSetting;
+    return true;
+  }
+  for (size_t i = 0; i < Editor::kSettingCount; ++i) {
+    if (case_name != SettingCaseName(i)) continue;
+    setting = i;
+    return true;
+  }
+  return false;
+}
 
 std::vector<size_t> WrittenOffsets() {
   std::vector<size_t> offsets;

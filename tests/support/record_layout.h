@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "editor/save_record.h"
@@ -18,6 +19,16 @@ constexpr size_t kSmallestFile = Editor::kRecordEnd;
 // The first setting of the form, Mission (stored counting from 0), and the last.
 constexpr size_t kMission = 0;
 constexpr size_t kLastSetting = Editor::kSettingCount - 1;
+
+// The setting's name as its label gives it, without the label's note and colon:
+// "Shield Level" of "Shield Level (Game Max  4) :".
+std::string SettingName(size_t setting);
+// The setting's name in the case table: its name in lower case, words joined by "-":
+// "shield-level".
+std::string SettingCaseName(size_t setting);
+// The setting that a case table's name stands for: a setting's case name, "first-setting" or
+// "last-setting" (the first and the last of the form); false for any other name.
+bool FindSetting(const std::string& case_name, size_t& setting);
 
 // The bytes a save writes, the settings' and the forced ones, in the order of the file,
 // which is also the order of the writes.
