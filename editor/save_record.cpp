@@ -23,6 +23,17 @@ constexpr bool RecordBytesAscend() {
 }
 static_assert(RecordBytesAscend(), "a record byte is out of order or appears twice");
 
+// The record's last byte is one that a load reads, so that a file too short for the record
+// stops at the load with nothing written; a forced byte past every setting would instead be
+// written past the end of such a file, and make it longer.
+constexpr bool LastByteIsRead() {
+  for (const SettingRow& setting : kSettings) {
+    if (setting.offset + 1 == kRecordEnd) return true;
+  }
+  return false;
+}
+static_assert(LastByteIsRead(), "the record must end with a setting's byte");
+
 }  // namespace
 
 void LoadSettings(SettingValues& settings) {

@@ -7,7 +7,7 @@
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/web/web_files.h"
-#include "platform/web/web_keys.h"
+#include "platform/pc/web_keys.h"
 #include "platform/web/zip_archive.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 #include "tests/support/case_table.h"
@@ -36,6 +37,35 @@ bool FindSetting(const std::string& case_name, size_t& setting) {
     return true;
   }
   return false;
+}
+
+std::string FirstUnlistedSetting(const std::string& text) {
+  std::string flat;
+  for (char ch : text) {
+    const bool blank = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t';
+    if (!blank) {
+      flat += ch;
+    } else if (!flat.empty() && flat.back() != ' ') {
+      flat += ' ';
+    }
+  }
+  size_t from = 0;
+  for (size_t i = 0; i < Editor::kSettingCount; ++i) {
+    const std::string name = SettingName(i);
+    from = flat.find(name, from);
+    if (from == std::string::npos) return name;
+    from += name.size();
+  }
+  return "";
+}
+
+std::string SettingCountInWords() {
+  static const char* const kWords[] = {"no",    "one",    "two",    "three",   "four",
+                                       "five",  "six",    "seven",  "eight",   "nine",
+                                       "ten",   "eleven", "twelve", "thirteen", "fourteen",
+                                       "fifteen", "sixteen"};
+  const size_t count = Editor::kSettingCount;
+  return count < std::size(kWords) ? kWords[count] : std::to_string(count);
 }
 
 std::vector<size_t> WrittenOffsets() {

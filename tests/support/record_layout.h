@@ -30,6 +30,13 @@ std::string SettingCaseName(size_t setting);
 // "last-setting" (the first and the last of the form); false for any other name.
 bool FindSetting(const std::string& case_name, size_t& setting);
 
+// The settings' names that `text` does not list in the form's order, each after the one
+// before it, with its line breaks and runs of blanks read as one blank: "" when it lists them
+// all, else the first missing name.
+std::string FirstUnlistedSetting(const std::string& text);
+// The settings' count in English words as a text says "eight settings": "eight".
+std::string SettingCountInWords();
+
 // The bytes a save writes, the settings' and the forced ones, in the order of the file,
 // which is also the order of the writes.
 std::vector<size_t> WrittenOffsets();
