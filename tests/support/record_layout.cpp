@@ -39,7 +39,7 @@ bool FindSetting(const std::string& case_name, size_t& setting) {
   return false;
 }
 
-std::string FirstUnlistedSetting(const std::string& text) {
+std::string OnOneLine(const std::string& text) {
   std::string flat;
   for (char ch : text) {
     const bool blank = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t';
@@ -49,21 +49,40 @@ std::string FirstUnlistedSetting(const std::string& text) {
       flat += ' ';
     }
   }
-  size_t from = 0;
-  for (size_t i = 0; i < Editor::kSettingCount; ++i) {
-    const std::string name = SettingName(i);
-    from = flat.find(name, from);
-    if (from == std::string::npos) return name;
-    from += name.size();
+  return flat;
+}
+
+std::string FirstUnlistedSetting(const std::string& text) {
+  const std::string flat = OnOneLine(text);
+  // A list: the names one after another, each apart from the one before by one of these.
+  static const char* const kSeparators[] = {", and ", ", ", " and "};
+  size_t best = 0;
+  for (size_t at = flat.find(SettingName(0)); at != std::string::npos;
+       at = flat.find(SettingName(0), at + 1)) {
+    size_t listed = 1;
+    size_t next = at + SettingName(0).size();
+    for (; listed < Editor::kSettingCount; ++listed) {
+      const std::string name = SettingName(listed);
+      bool found = false;
+      for (const char* separator : kSeparators) {
+        const std::string follows = separator + name;
+        if (flat.compare(next, follows.size(), follows) != 0) continue;
+        next += follows.size();
+        found = true;
+        break;
+      }
+      if (!found) break;
+    }
+    if (listed == Editor::kSettingCount) return "";
+    best = std::max(best, listed);
   }
-  return "";
+  return SettingName(best);
 }
 
 std::string SettingCountInWords() {
-  static const char* const kWords[] = {"no",    "one",    "two",    "three",   "four",
-                                       "five",  "six",    "seven",  "eight",   "nine",
-                                       "ten",   "eleven", "twelve", "thirteen", "fourteen",
-                                       "fifteen", "sixteen"};
+  static const char* const kWords[] = {
+      "no",   "one", "two",    "three",  "four",     "five",     "six",     "seven",  "eight",
+      "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen"};
   const size_t count = Editor::kSettingCount;
   return count < std::size(kWords) ? kWords[count] : std::to_string(count);
 }

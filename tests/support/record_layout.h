@@ -30,9 +30,12 @@ std::string SettingCaseName(size_t setting);
 // "last-setting" (the first and the last of the form); false for any other name.
 bool FindSetting(const std::string& case_name, size_t& setting);
 
-// The settings' names that `text` does not list in the form's order, each after the one
-// before it, with its line breaks and runs of blanks read as one blank: "" when it lists them
-// all, else the first missing name.
+// `text` with each line break (CR, LF) and run of blanks read as one blank, as a reader reads
+// a text wrapped anywhere.
+std::string OnOneLine(const std::string& text);
+// "" when `text` holds a list of every setting's name in the form's order, the names apart
+// by ", ", " and " or ", and ", a line break or a run of blanks read as one blank; else the
+// first name that its longest such list lacks.
 std::string FirstUnlistedSetting(const std::string& text);
 // The settings' count in English words as a text says "eight settings": "eight".
 std::string SettingCountInWords();
