@@ -6,8 +6,8 @@
 #include "editor/settings_table.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
+#include "platform/pc/web_keys.h"
 #include "platform/web/web_files.h"
-#include "platform/web/web_keys.h"
 #include "platform/web/zip_archive.h"
 
 namespace {

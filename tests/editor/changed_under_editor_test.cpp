@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(ChangedUnderEditorTest, WhatAnotherProgramLeftStaysWithItsStamp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestSupport::GameDir game;
-    game.WriteProfile(std::vector<uint8_t>(66, 4));
+    game.WriteProfile(std::vector<uint8_t>(RecordLayout::kSmallestFile, 4));
     game.SetModificationTime(TestSupport::kProfileFile, kBeforeOpen);
     game.Enter();
     SimPc::PowerOn();
@@ -73,7 +74,7 @@ TEST(ChangedUnderEditorTest, WhatAnotherProgramLeftStaysWithItsStamp) {
     ASSERT_FALSE(SimPc::Machine().other_changes[0].failed);
     EXPECT_EQ(SimPc::Machine().exit_status, 0);
     EXPECT_EQ(ResultLine(), c.line);
-    std::vector<uint8_t> left(66, 4);
+    std::vector<uint8_t> left(RecordLayout::kSmallestFile, 4);
     for (const auto& [offset, value] : c.pokes) left[offset] = value;
     EXPECT_EQ(game.ReadProfile(), left);
     EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile), kOthersStamp);
@@ -86,7 +87,7 @@ TEST(ChangedUnderEditorTest, WhatAnotherProgramLeftStaysWithItsStamp) {
 // stamp from before the open.
 TEST(ChangedUnderEditorTest, TheProgramsOwnWritesDoNotCountAsAChange) {
   TestSupport::GameDir game;
-  game.WriteProfile(std::vector<uint8_t>(66, 4));
+  game.WriteProfile(std::vector<uint8_t>(RecordLayout::kSmallestFile, 4));
   game.SetModificationTime(TestSupport::kProfileFile, kBeforeOpen);
   game.Enter();
   SimPc::PowerOn();

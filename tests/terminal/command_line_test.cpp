@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/record_layout.h"
 
 namespace {
 
@@ -181,25 +184,35 @@ TEST(CommandLine, WindowsFormsHaveTheirOutcomes) {
       kWindows);
 }
 
-// The help names everything a user needs to start, in whole lines; each platform's words
-// land in their places (its two programs check the fit of their own in 80 columns).
-TEST(CommandLine, TheHelpNamesTheArgumentAndTheKeysAndTakesThePlatformsWords) {
+// The help names everything a user needs to start, each setting as its label names it, and
+// takes every word of the platform's; every line fits 80 columns, and the break key's meaning
+// stands in the keys' column. (Each of the two programs checks its own words' fit too.)
+TEST(CommandLine, TheHelpNamesTheArgumentTheSettingsAndTheKeysAndTakesThePlatformsWords) {
   const std::string help = Joined(Parse({"--help"}).parsed.text);
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
   for (const char* needed :
-       {"GAME_DIR", "Esc", "Ctrl-C", "Tab", "Ins", "-h, -?, --help", "--version", "Exit status"}) {
-    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+       {"GAME_DIR", "Esc", "Ctrl-C", "Tab", "Ins", "-h, -?, --help", "--version", "Exit status",
+        kTexts.save_file, kTexts.where, kTexts.break_key, kTexts.display, kTexts.cannot_start}) {
+    EXPECT_NE(help.find(needed), std::string::npos) << needed << "\nin\n" << help;
   }
-  for (const char* placed :
-       {"the\neight settings in SAVE-FILE (Mission,",
-        "without regard to case.\n\nWHERE\n\nThe form",
-        "a smaller\nDISPLAY shows the part that fits.\n",
-        "\n  BREAK-KEY             stop at once, save nothing (exit status 255)\n",
-        "1 when it\nCANNOT-START, 2 for a bad command line,", "\n\nREAD-MORE\n"}) {
-    EXPECT_NE(help.find(placed), std::string::npos) << placed << "\nin\n" << help;
+  EXPECT_EQ(RecordLayout::FirstUnlistedSetting(help), "") << "is not listed in\n" << help;
+  EXPECT_NE(RecordLayout::OnOneLine(help).find(RecordLayout::SettingCountInWords() +
+                                               " settings in " + kTexts.save_file),
+            std::string::npos)
+      << help;
+  std::istringstream lines(help);
+  size_t keys_column = 0;
+  size_t break_column = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LT(line.size(), 80u) << line;
+    if (line.rfind("  Up ", 0) == 0) keys_column = line.find("previous setting");
+    if (line.rfind(std::string("  ") + kTexts.break_key, 0) == 0) {
+      break_column = line.find("stop at once");
+    }
   }
-  EXPECT_EQ(help.substr(help.size() - 10), "READ-MORE\n");
+  EXPECT_EQ(break_column, keys_column);
+  EXPECT_EQ(help.substr(help.size() - 10), std::string(kTexts.read_more) + "\n");
 }
 
 // A break key too long for the keys' column keeps a space before its meaning.

@@ -247,7 +247,9 @@ bool ProgramRun::WaitForText(int row, int column, const std::string& text, int t
             ++byte;
           }
         }
-        return line.compare(byte, text.size(), text) == 0;
+        std::string rest = line.substr(byte);
+        if (rest.size() < text.size()) rest.resize(text.size(), ' ');
+        return rest.compare(0, text.size(), text) == 0;
       },
       timeout_ms);
 }

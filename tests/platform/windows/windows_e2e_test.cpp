@@ -402,13 +402,21 @@ TEST(WindowsCommandLine, TheHelpIsInAWindowsPlayersWordsAndFitsEightyColumns) {
     }
     std::string text = help.out;
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(RecordLayout::FirstUnlistedSetting(text), "") << "is not listed in\n" << text;
+    // The words wherever the lines break.
+    const std::string flat = RecordLayout::OnOneLine(text);
+    const std::string counted =
+        RecordLayout::SettingCountInWords() + " settings in userdata\\users.dat";
     for (const char* needed :
-         {"the\neight settings in userdata\\users.dat", "\n  Ctrl-Break            stop at once",
-          "copy\nbmedit.exe into the game's folder", "  bmedit \"C:\\Games\\Blast Moor\"\n",
-          "a smaller\nconsole window shows", "  -h, -?, /?, --help", "cannot start in this console",
-          "\nFurther reading: bmedit's README, section \"The Windows program: bmedit.exe\"\n"}) {
-      EXPECT_NE(text.find(needed), std::string::npos) << needed << "\nin\n" << text;
+         {counted.c_str(), " Ctrl-Break stop at once", "copy bmedit.exe into the game's folder",
+          " bmedit \"C:\\Games\\Blast Moor\" ", "a smaller console window shows",
+          " -h, -?, /?, --help ", "cannot start in this console"}) {
+      EXPECT_NE(flat.find(needed), std::string::npos) << needed << "\nin\n" << text;
     }
+    const std::string last_line =
+        "\nFurther reading: bmedit's README, section \"The Windows program: bmedit.exe\"\n";
+    ASSERT_GE(text.size(), last_line.size());
+    EXPECT_EQ(text.substr(text.size() - last_line.size()), last_line) << text;
     for (const char* absent : {"man bmedit", "Ctrl-\\", "terminal", "userdata/"}) {
       EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\nin\n" << text;
     }

@@ -1,4 +1,4 @@
-#include "platform/web/web_keys.h"
+#include "platform/pc/web_keys.h"
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_keys.h"
