@@ -216,12 +216,6 @@ Text WriteFailure(const char* reason) {
   return Text{{"bmedit: cannot write the text: ", reason, "\n"}, 3};
 }
 
-Text NotFoundHint(const char* directory) {
-  return Text{{"bmedit: looked for userdata/users.dat in ", directory,
-               "; start bmedit in the game's directory, or name it: bmedit GAME_DIR\n"},
-              3};
-}
-
 const char* VersionLine() { return kVersionLine; }
 
 }  // namespace CommandLine

@@ -75,10 +75,6 @@ Text EnterFailure(const char* directory, const char* reason);
 // The line for standard error when the help or version could not be written.
 Text WriteFailure(const char* reason);
 
-// The line for standard error after a run that found no save file in `directory`, the
-// current one: where it looked, and how to start it elsewhere.
-Text NotFoundHint(const char* directory);
-
 // "bmedit 1.0.0": the program's name and version.
 const char* VersionLine();
 

@@ -221,9 +221,6 @@ TEST(CommandLine, TheVersionIsTheProjects) {
   EXPECT_STREQ(CommandLine::VersionLine(), "bmedit " BMEDIT_VERSION);
   EXPECT_EQ(Joined(CommandLine::EnterFailure("/x/y", "No such file or directory")),
             "bmedit: /x/y: No such file or directory\n");
-  EXPECT_EQ(Joined(CommandLine::NotFoundHint("/home/me")),
-            "bmedit: looked for userdata/users.dat in /home/me; start bmedit in the game's "
-            "directory, or name it: bmedit GAME_DIR\n");
 }
 
 }  // namespace
