@@ -212,6 +212,13 @@ Text EnterFailure(const char* directory, const char* reason) {
   return Text{{kPrefix, directory, ": ", reason, "\n"}, 5};
 }
 
+Text NotAFolder(const char* path) {
+  return Text{{kPrefix, path,
+               " is a file: name the game's folder, the one that holds userdata; try 'bmedit "
+               "--help'\n"},
+              3};
+}
+
 Text WriteFailure(const char* reason) {
   return Text{{"bmedit: cannot write the text: ", reason, "\n"}, 3};
 }

@@ -27,6 +27,7 @@ constexpr CommandLine::Habits kHabits = {
     .slash_help = false,
     .quote_for_last_backslash = false,
     .device_names = false,
+    .backslash_separates = false,
 };
 
 // The help in a terminal's words: Ctrl-\ is the terminal's own break key, which the program

@@ -24,6 +24,7 @@ constexpr CommandLine::Habits kHabits = {
     .slash_help = true,
     .quote_for_last_backslash = true,
     .device_names = true,
+    .backslash_separates = true,
 };
 
 // The help in a Windows player's words, enough for one who copied only bmedit.exe: where it

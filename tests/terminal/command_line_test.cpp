@@ -26,8 +26,8 @@ constexpr CommandLine::HelpTexts kTexts = {
     .read_more = "READ-MORE",
 };
 
-constexpr CommandLine::Habits kShell = {false, false, false};
-constexpr CommandLine::Habits kWindows = {true, true, true};
+constexpr CommandLine::Habits kShell = {false, false, false, false};
+constexpr CommandLine::Habits kWindows = {true, true, true, true};
 
 // Parses copies of `arguments`, which the parser may change, as argv's strings are.
 struct Parse {

@@ -364,6 +364,40 @@ TEST(WindowsConsole, TheGameDirectoryIsTheArgumentInAnyScript) {
   TestSupport::RemoveDirectoryTree(scratch);
 }
 
+// USERS.DAT dropped on bmedit.exe (Explorer passes its full path, quoted) or its userdata
+// folder names the game, in any letter case; another file is refused in one line.
+TEST(WindowsConsole, TheSaveFileDroppedOnTheProgramNamesItsGame) {
+  const std::string scratch = MakeGame("Blast Moor");
+  std::string game = "Z:" + scratch + "/Blast Moor";
+  std::replace(game.begin(), game.end(), '/', '\\');
+  ASSERT_EQ(TestSupport::WriteWholeFile(scratch + "/Blast Moor/notes.txt", {'h', 'i'}), "");
+  for (const std::string& dropped :
+       {game + "\\userdata\\users.dat", game + "\\USERDATA\\USERS.DAT", game + "\\userdata"}) {
+    SCOPED_TRACE(dropped);
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.arguments = {dropped};
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(FormIsUp(run.program())) << PaneText(run.program());
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(1), "SaveGame successfully updated, enjoy!");
+  }
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.arguments = {game + "\\notes.txt"};
+    options.columns = 240;  // the line on one row
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 2);
+    EXPECT_EQ(run.program().Row(0), "bmedit: " + game +
+                                        "\\notes.txt is a file: name the game's folder, the one "
+                                        "that holds userdata; try 'bmedit --help'");
+  }
+  TestSupport::RemoveDirectoryTree(scratch);
+}
+
 // The command line's answers without a console: standard output and error into files.
 struct Answer {
   int status;
