@@ -19,7 +19,8 @@ constexpr char kHelp[] =
     "\r\n"
     "Edits the save file of Blastmoor, USERDATA\\USERS.DAT, in a full-screen form.\r\n"
     "GAME_DIR is the game's folder, the one that holds USERDATA, as DOS names it,\r\n"
-    "with its drive (BMEDIT C:\\BLASTM~1); without it, the current folder.\r\n"
+    "with its drive (BMEDIT C:\\BLASTM~1), or that USERDATA or its USERS.DAT;\r\n"
+    "without it, the current folder.\r\n"
     "\r\n"
     "Keys: Up previous setting; Down, Tab, Enter next setting; Esc save and quit;\r\n"
     "Ctrl-C quit without saving; Ctrl-Break stop at once, save nothing.\r\n"
@@ -64,6 +65,36 @@ void Write(uint16_t handle, const char* text) {
 }
 
 bool IsBlank(char character) { return character == ' ' || character == '\t'; }
+
+// Where the argument's first `count` characters end in the name `name` (upper case), in any
+// letter case, as a whole name: at the start, after a backslash or after a drive; else -1.
+int LastNameAt(uint8_t count, const char* name) {
+  uint8_t length = 0;
+  while (name[length] != '\0') ++length;
+  if (count < length) return -1;
+  const uint8_t start = static_cast<uint8_t>(count - length);
+  const bool whole =
+      start == 0 || g_argument[start - 1] == '\\' || (start == 2 && g_argument[1] == ':');
+  if (!whole) return -1;
+  for (uint8_t i = 0; i < length; ++i) {
+    const char character = g_argument[start + i];
+    const char upper =
+        character >= 'a' && character <= 'z' ? static_cast<char>(character - 32) : character;
+    if (upper != name[i]) return -1;
+  }
+  return start;
+}
+
+// The argument cut before the name at `start`, with the backslash before it but a root's:
+// "C:\BLAST\USERDATA" becomes "C:\BLAST", "C:\USERDATA" "C:\", "USERDATA" "."; `root` is
+// where a root's backslash stands (0, or 2 after a drive).
+uint8_t CutBefore(uint8_t start, uint8_t root) {
+  uint8_t cut = start;
+  if (cut >= root + 2 && g_argument[cut - 1] == '\\') --cut;
+  if (cut == 0) g_argument[cut++] = '.';
+  g_argument[cut] = '\0';
+  return cut;
+}
 
 // The current folder of drive `letter` (A to Z, a to z) in the mark's form, "X:\" and its
 // path (function 47h); false for a drive DOS does not have.
@@ -110,6 +141,11 @@ void Answer() {
   const bool drive = count >= 2 && g_argument[1] == ':';
   const uint8_t root = drive ? 3 : 1;
   while (count > root && g_argument[count - 1] == '\\') g_argument[--count] = '\0';
+  // The save file, or its USERDATA folder, names the game's folder above them.
+  const int save_file = LastNameAt(count, "USERS.DAT");
+  const int save_folder =
+      LastNameAt(save_file > 0 ? static_cast<uint8_t>(save_file - 1) : count, "USERDATA");
+  if (save_folder >= 0) count = CutBefore(static_cast<uint8_t>(save_folder), root - 1);
   Platform::RememberDirectory(g_start);
   if (drive && !RememberDriveFolder(g_argument[0], g_game_drive)) {
     Refuse(g_argument, ": no such drive");
@@ -117,8 +153,14 @@ void Answer() {
   g_entered = true;
   const uint16_t error =
       Platform::ChangeDirectory(reinterpret_cast<const uint8_t*>(g_argument), count);
-  if (error != 0)
-    Refuse(g_argument, error == kInvalidDrive ? ": no such drive" : ": no such folder");
+  if (error == 0) return;
+  uint16_t attributes = 0;
+  const bool file = error != kInvalidDrive &&
+                    Platform::GetFileAttributes(reinterpret_cast<const uint8_t*>(g_argument), count,
+                                                attributes) == 0 &&
+                    (attributes & Platform::kAttributeDirectory) == 0;
+  if (file) Refuse(g_argument, " is a file: name the game's folder, the one that holds USERDATA");
+  Refuse(g_argument, error == kInvalidDrive ? ": no such drive" : ": no such folder");
 }
 
 void PutBackFolders() {
