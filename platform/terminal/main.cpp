@@ -35,8 +35,8 @@ constexpr CommandLine::Habits kHabits = {
 constexpr CommandLine::HelpTexts kHelpTexts = {
     .save_file = "userdata/users.dat",
     .where =
-        "GAME_DIR is the game's directory, the one that holds userdata/; without it,\n"
-        "the current directory.\n",
+        "GAME_DIR is the game's directory, the one that holds userdata/; its userdata\n"
+        "directory or userdata/users.dat name it too. Without it, the current one.\n",
     .break_key = "Ctrl-\\ (Ctrl-Break)",
     .display = "terminal",
     .cannot_start = "cannot start on this terminal",

@@ -37,7 +37,8 @@ constexpr CommandLine::HelpTexts kHelpTexts = {
         "current folder, which is bmedit.exe's own when it is double-clicked. So copy\n"
         "bmedit.exe into the game's folder and double-click it there, or start it with\n"
         "that folder, in quotes when a name in it has blanks:\n"
-        "  bmedit \"C:\\Games\\Blast Moor\"\n",
+        "  bmedit \"C:\\Games\\Blast Moor\"\n"
+        "users.dat, or its userdata folder, dropped on bmedit.exe names its game too.\n",
     .break_key = "Ctrl-Break",
     .display = "console window",
     .cannot_start = "cannot start in this console",

@@ -119,9 +119,9 @@ TEST_F(CommandLineEndToEnd, TheHelpIsInTheTerminalsWordsAndFitsEightyColumns) {
   const std::string help = Run({"--help"}).out;
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
-  for (const char* needed :
-       {"\n  Ctrl-\\ (Ctrl-Break)   stop at once", "a smaller\nterminal shows",
-        "cannot start on this terminal", "\nMore in the manual: man bmedit\n"}) {
+  for (const char* needed : {"\n  Ctrl-\\ (Ctrl-Break)   stop at once", "a smaller\nterminal shows",
+                             "cannot start on this terminal", "\nMore in the manual: man bmedit\n",
+                             "userdata\ndirectory or userdata/users.dat name it too"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed << "\nin\n" << help;
   }
 }
@@ -292,7 +292,8 @@ TEST_F(CommandLineEndToEnd, NoSaveFileSaysWhereItLookedOnStandardError) {
 
 // Each run that ends without a save says why in one line on standard error, below the
 // closing lines: another program that holds the file, a file too short to be a save, a file
-// without its write bit (as a user that permissions bind); and a saved run that had two
+// without its write bit (which the program takes as read-only, even for root); and a saved
+// run that had two
 // names to choose from says which one it edited.
 TEST_F(CommandLineEndToEnd, EveryRefusalSaysWhyOnStandardError) {
   char game[PATH_MAX];
@@ -331,7 +332,7 @@ TEST_F(CommandLineEndToEnd, EveryRefusalSaysWhyOnStandardError) {
                          "are among its first " +
                          std::to_string(Editor::kRecordEnd) + " bytes\n");
   }
-  if (geteuid() != 0) {
+  {
     SCOPED_TRACE("read-only");
     game_.WriteProfile(SampleProfile());
     game_.SetMode(TestSupport::kProfileFile, 0444);

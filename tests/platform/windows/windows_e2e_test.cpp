@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/save_record.h"
 #include "platform/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/windows/close_prompt.h"
@@ -120,6 +121,40 @@ testing::AssertionResult AsOnTheSimulatedPc(const Simulated& simulated,
   return testing::AssertionSuccess();
 }
 
+// After the end: on standard error, with Windows' line ends, the one line of reason of a run
+// that ended without a save, and nothing else: where a run found no save file, the folder it
+// looked in; a read-only file; a file too short to be a save (the runtime error 100).
+void ExpectStandardError(const std::string& error_file, const std::string& directory,
+                         const Case& game_case, int exit_status, E2e::ProgramRun& program) {
+  bool not_found = false;
+  for (const std::string& row : program.tmux().Rows()) {
+    not_found = not_found || row == "\"userdata\\users.dat\" not found, aborting...";
+  }
+  std::string folder = "Z:" + directory;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::string file = folder + "\\userdata\\users.dat";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(error_file, bytes));
+  std::string expected;
+  std::vector<uint8_t> profile;
+  if (not_found) {
+    expected = "bmedit: looked for userdata\\users.dat in " + folder +
+               "; copy bmedit.exe into the game's folder, the one that holds userdata, and start "
+               "it there, or start it with that folder: bmedit \"C:\\Games\\Blast Moor\"\r\n";
+  } else if (game_case.profile.read_only) {
+    expected = "bmedit: " + file +
+               " is read-only: clear \"Read-only\" in its Properties, then start bmedit.exe "
+               "again\r\n";
+  } else if (exit_status == 100 &&
+             TestSupport::ReadWholeFile(directory + "/userdata/users.dat", profile) &&
+             profile.size() < static_cast<size_t>(Editor::kRecordEnd)) {
+    expected = "bmedit: " + file + " holds " + std::to_string(profile.size()) +
+               " bytes: too few for a Blastmoor save file, whose settings are among its first " +
+               std::to_string(Editor::kRecordEnd) + " bytes\r\n";
+  }
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
 class WindowsCaseTest : public testing::TestWithParam<Case> {};
 
 }  // namespace
@@ -138,8 +173,12 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
   }
   const std::string directory = TestSupport::MakeScratchDirectory();
   ASSERT_EQ(CaseTable::BuildGameDirectory(game_case, directory), "");
+  const std::string error_directory = TestSupport::MakeScratchDirectory();
+  const std::string error_file = error_directory + "/stderr.txt";
   {
-    WineRun::Run run(directory);
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.suffix = "2> '" + error_file + "'";
+    WineRun::Run run(directory, options);
     E2e::ProgramRun& program = run.program();
     size_t typed = 0;
     for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
@@ -187,9 +226,11 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
       if (!ended) continue;
       EXPECT_EQ(exit_status, int{simulated.exit_status}) << "as on the simulated PC";
       PaneScreen::ExpectAfterTheEnd(game_case, checkpoint, directory, exit_status, program);
+      ExpectStandardError(error_file, directory, game_case, exit_status, program);
     }
   }
   TestSupport::RemoveDirectoryTree(directory);
+  TestSupport::RemoveDirectoryTree(error_directory);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -439,6 +480,7 @@ TEST(WindowsCommandLine, TheHelpIsInAWindowsPlayersWordsAndFitsEightyColumns) {
     for (const char* needed :
          {"the\neight settings in userdata\\users.dat", "\n  Ctrl-Break            stop at once",
           "copy\nbmedit.exe into the game's folder", "  bmedit \"C:\\Games\\Blast Moor\"\n",
+          "users.dat, or its userdata folder, dropped on bmedit.exe names its game too.\n",
           "a smaller\nconsole window shows", "  -h, -?, /?, --help", "cannot start in this console",
           "\nFurther reading: bmedit's README, section \"The Windows program: bmedit.exe\"\n"}) {
       EXPECT_NE(text.find(needed), std::string::npos) << needed << "\nin\n" << text;
