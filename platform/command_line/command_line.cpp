@@ -212,14 +212,15 @@ Text EnterFailure(const char* directory, const char* reason) {
   return Text{{kPrefix, directory, ": ", reason, "\n"}, 5};
 }
 
-Text WriteFailure(const char* reason) {
-  return Text{{"bmedit: cannot write the text: ", reason, "\n"}, 3};
+Text NotAFolder(const char* path) {
+  return Text{{kPrefix, path,
+               " is a file: name the game's folder, the one that holds userdata; try 'bmedit "
+               "--help'\n"},
+              3};
 }
 
-Text NotFoundHint(const char* directory) {
-  return Text{{"bmedit: looked for userdata/users.dat in ", directory,
-               "; start bmedit in the game's directory, or name it: bmedit GAME_DIR\n"},
-              3};
+Text WriteFailure(const char* reason) {
+  return Text{{"bmedit: cannot write the text: ", reason, "\n"}, 3};
 }
 
 const char* VersionLine() { return kVersionLine; }

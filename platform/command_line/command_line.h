@@ -49,6 +49,8 @@ struct Habits {
   bool quote_for_last_backslash;
   // NUL, CON, COM1 and their like name devices in every folder, with any extension.
   bool device_names;
+  // The backslash separates a path's names, as the slash does, and a drive letter may lead.
+  bool backslash_separates;
 };
 
 // What the help says in each platform's own words; every text is one line's part, without
@@ -72,12 +74,11 @@ Parsed Parse(int argc, char* const* argv, const Habits& habits, const HelpTexts&
 // system's own wording, e.g. "No such file or directory").
 Text EnterFailure(const char* directory, const char* reason);
 
+// The line for standard error when `path` names a file other than the save file.
+Text NotAFolder(const char* path);
+
 // The line for standard error when the help or version could not be written.
 Text WriteFailure(const char* reason);
-
-// The line for standard error after a run that found no save file in `directory`, the
-// current one: where it looked, and how to start it elsewhere.
-Text NotFoundHint(const char* directory);
 
 // "bmedit 1.0.0": the program's name and version.
 const char* VersionLine();

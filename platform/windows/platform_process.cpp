@@ -1,7 +1,8 @@
 // The program's end, its standard output, the heap, the speaker and the delay on Windows.
 #include <stdlib.h>
-#include <wchar.h>
 
+#include "platform/command_line/after_run.h"
+#include "platform/command_line/host.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
@@ -10,7 +11,6 @@
 #include "platform/windows/console_screen.h"
 #include "platform/windows/console_title.h"
 #include "platform/windows/win32.h"
-#include "platform/windows/windows_files.h"
 
 namespace {
 
@@ -25,22 +25,6 @@ uint16_t g_tone_hz = 0;
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
-}
-
-// What a console that had printed the program's lines would show of the display: its rows to
-// the cursor's, each glyph as the PC draws it.
-void WriteFinalScreen() {
-  uint8_t text[PcModel::kColumns];
-  wchar_t line[PcModel::kColumns + 2];
-  for (uint8_t row = 0; row < PcModel::FinalScreenRows(); ++row) {
-    const uint8_t length = PcModel::FinalScreenLine(row, text);
-    for (uint8_t column = 0; column < length; ++column) {
-      line[column] = static_cast<wchar_t>(Cp437::ToUnicode(text[column]));
-    }
-    line[length] = L'\r';
-    line[length + 1] = L'\n';
-    ConsoleScreen::WriteUserText(line, length + 2u);
-  }
 }
 
 // On the console, as DOS writes to it: the control codes act (CR, LF, BEL, BS, TAB), every
@@ -63,39 +47,6 @@ void WriteStandardOutputNow() {
   ConsoleScreen::WriteUserText(text, g_standard_output_length);
 }
 
-void WriteWide(const wchar_t* text) { ConsoleScreen::WriteUserText(text, wcslen(text)); }
-
-// A saved file that could not get its date and time back is no plain success: one line on the
-// console, after the closing lines, says so and why (the system's own wording).
-void ReportLostStamp() {
-  const wchar_t* name = nullptr;
-  const DWORD error = WindowsFiles::TakeStampLoss(name);
-  if (error == 0) return;
-  wchar_t reason[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, reason, sizeof reason / sizeof reason[0], nullptr);
-  while (length > 0 && (reason[length - 1] == L'\n' || reason[length - 1] == L'\r' ||
-                        reason[length - 1] == L' ' || reason[length - 1] == L'.')) {
-    --length;
-  }
-  reason[length] = L'\0';
-  WriteWide(L"bmedit: ");
-  WriteWide(name);
-  WriteWide(L" was saved, but its date and time could not be kept: ");
-  if (length > 0) {
-    WriteWide(reason);
-  } else {
-    wchar_t digits[12];
-    wchar_t* first = digits + 11;
-    *first = L'\0';
-    for (DWORD rest = error; rest != 0; rest /= 10)
-      *--first = static_cast<wchar_t>(L'0' + rest % 10);
-    WriteWide(L"error ");
-    WriteWide(first);
-  }
-  WriteWide(L"\r\n");
-}
-
 }  // namespace
 
 namespace Platform {
@@ -112,10 +63,8 @@ void EndProgram(uint8_t status) {
   ConsoleTitle::Restore();
   ConsoleScreen::Restore();
   ConsoleInput::Restore();
-  if (status == 0) WriteFinalScreen();
-  WriteStandardOutputNow();
-  ReportLostStamp();
-  ClosePrompt::HoldAfterRun(status);
+  AfterRun::Report(status);
+  ClosePrompt::Hold();
   ExitProcess(status);
 }
 
@@ -136,3 +85,21 @@ void WaitMs(uint16_t milliseconds) {
 }
 
 }  // namespace Platform
+
+namespace CommandLineHost {
+
+// What a console that had printed the program's lines would show of the display: its rows to
+// the cursor's, each glyph as the PC draws it.
+void AddScreenLine(const uint8_t* text, uint8_t length) {
+  wchar_t line[PcModel::kColumns + 2];
+  for (uint8_t column = 0; column < length && column < PcModel::kColumns; ++column) {
+    line[column] = static_cast<wchar_t>(Cp437::ToUnicode(text[column]));
+  }
+  line[length] = L'\r';
+  line[length + 1] = L'\n';
+  ConsoleScreen::WriteUserText(line, length + 2u);
+}
+
+void WriteClosingLines() { WriteStandardOutputNow(); }
+
+}  // namespace CommandLineHost

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/save_record.h"
+#include "platform/command_line/after_run.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,8 +32,8 @@ constexpr CommandLine::HelpTexts kTexts = {
     .read_more = "READ-MORE",
 };
 
-constexpr CommandLine::Habits kShell = {false, false, false};
-constexpr CommandLine::Habits kWindows = {true, true, true};
+constexpr CommandLine::Habits kShell = {false, false, false, false};
+constexpr CommandLine::Habits kWindows = {true, true, true, true};
 
 // Parses copies of `arguments`, which the parser may change, as argv's strings are.
 struct Parse {
@@ -234,9 +237,53 @@ TEST(CommandLine, TheVersionIsTheProjects) {
   EXPECT_STREQ(CommandLine::VersionLine(), "bmedit " BMEDIT_VERSION);
   EXPECT_EQ(Joined(CommandLine::EnterFailure("/x/y", "No such file or directory")),
             "bmedit: /x/y: No such file or directory\n");
-  EXPECT_EQ(Joined(CommandLine::NotFoundHint("/home/me")),
-            "bmedit: looked for userdata/users.dat in /home/me; start bmedit in the game's "
-            "directory, or name it: bmedit GAME_DIR\n");
+}
+
+// Every reason is one line, "bmedit: " and its words, with the file or folder and the detail
+// in their places; the platform's words where it says them.
+TEST(AfterRun, EveryReasonIsOneLineWithItsSubjectAndDetail) {
+  constexpr AfterRun::Words kWords = {"SAVE-FILE", "PROGRAM", "NOT-FOUND-REMEDY",
+                                      "READ-ONLY-REMEDY", "PERMISSIONS-REMEDY"};
+  using AfterRun::Reason;
+  struct Expected {
+    Reason reason;
+    const char* detail;  // the detail or the word that must be there besides the subject
+  };
+  const Expected kLines[] = {
+      {Reason::kNotFound, "NOT-FOUND-REMEDY"},
+      {Reason::kReadOnlyFile, "READ-ONLY-REMEDY"},
+      {Reason::kReadOnlyMedium, "PROGRAM"},
+      {Reason::kInUse, "PROGRAM"},
+      {Reason::kPermissions, "PERMISSIONS-REMEDY"},
+      {Reason::kCannotOpen, "DETAIL"},
+      {Reason::kTooShort, "DETAIL"},
+      {Reason::kStampLost, "DETAIL"},
+      {Reason::kCaseTwin, "DETAIL"},
+  };
+  static_assert(sizeof kLines / sizeof kLines[0] == static_cast<size_t>(Reason::kCount));
+  for (const Expected& expected : kLines) {
+    SCOPED_TRACE(static_cast<int>(expected.reason));
+    char line[512];
+    ASSERT_TRUE(AfterRun::LineOf(expected.reason, kWords, "SUBJECT", "DETAIL", line, sizeof line));
+    const std::string text = line;
+    EXPECT_EQ(text.rfind("bmedit: ", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+    EXPECT_NE(text.find("SUBJECT"), std::string::npos) << text;
+    EXPECT_NE(text.find(expected.detail), std::string::npos) << text;
+    // Cut short rather than overrun: a line that does not fit is not given.
+    char small[16];
+    EXPECT_FALSE(
+        AfterRun::LineOf(expected.reason, kWords, "SUBJECT", "DETAIL", small, sizeof small));
+    EXPECT_EQ(std::string(small).size(), sizeof small - 1);
+  }
+  char line[512];
+  ASSERT_TRUE(AfterRun::LineOf(Reason::kNotFound, kWords, "/home/me", "", line, sizeof line));
+  EXPECT_STREQ(line, "bmedit: looked for SAVE-FILE in /home/me; NOT-FOUND-REMEDY\n");
+  ASSERT_TRUE(AfterRun::LineOf(Reason::kTooShort, kWords, "F", "40", line, sizeof line));
+  EXPECT_EQ(std::string(line),
+            "bmedit: F holds 40 bytes: too few for a Blastmoor save file, whose "
+            "settings are among its first " +
+                std::to_string(Editor::kRecordEnd) + " bytes\n");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/save_record.h"
 #include "platform/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/windows/close_prompt.h"
@@ -120,6 +121,40 @@ testing::AssertionResult AsOnTheSimulatedPc(const Simulated& simulated,
   return testing::AssertionSuccess();
 }
 
+// After the end: on standard error, with Windows' line ends, the one line of reason of a run
+// that ended without a save, and nothing else: where a run found no save file, the folder it
+// looked in; a read-only file; a file too short to be a save (the runtime error 100).
+void ExpectStandardError(const std::string& error_file, const std::string& directory,
+                         const Case& game_case, int exit_status, E2e::ProgramRun& program) {
+  bool not_found = false;
+  for (const std::string& row : program.tmux().Rows()) {
+    not_found = not_found || row == "\"userdata\\users.dat\" not found, aborting...";
+  }
+  std::string folder = "Z:" + directory;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::string file = folder + "\\userdata\\users.dat";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(error_file, bytes));
+  std::string expected;
+  std::vector<uint8_t> profile;
+  if (not_found) {
+    expected = "bmedit: looked for userdata\\users.dat in " + folder +
+               "; copy bmedit.exe into the game's folder, the one that holds userdata, and start "
+               "it there, or start it with that folder: bmedit \"C:\\Games\\Blast Moor\"\r\n";
+  } else if (game_case.profile.read_only) {
+    expected = "bmedit: " + file +
+               " is read-only: clear \"Read-only\" in its Properties, then start bmedit.exe "
+               "again\r\n";
+  } else if (exit_status == 100 &&
+             TestSupport::ReadWholeFile(directory + "/userdata/users.dat", profile) &&
+             profile.size() < static_cast<size_t>(Editor::kRecordEnd)) {
+    expected = "bmedit: " + file + " holds " + std::to_string(profile.size()) +
+               " bytes: too few for a Blastmoor save file, whose settings are among its first " +
+               std::to_string(Editor::kRecordEnd) + " bytes\r\n";
+  }
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
 class WindowsCaseTest : public testing::TestWithParam<Case> {};
 
 }  // namespace
@@ -138,8 +173,12 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
   }
   const std::string directory = TestSupport::MakeScratchDirectory();
   ASSERT_EQ(CaseTable::BuildGameDirectory(game_case, directory), "");
+  const std::string error_directory = TestSupport::MakeScratchDirectory();
+  const std::string error_file = error_directory + "/stderr.txt";
   {
-    WineRun::Run run(directory);
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.suffix = "2> '" + error_file + "'";
+    WineRun::Run run(directory, options);
     E2e::ProgramRun& program = run.program();
     size_t typed = 0;
     for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
@@ -187,9 +226,11 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
       if (!ended) continue;
       EXPECT_EQ(exit_status, int{simulated.exit_status}) << "as on the simulated PC";
       PaneScreen::ExpectAfterTheEnd(game_case, checkpoint, directory, exit_status, program);
+      ExpectStandardError(error_file, directory, game_case, exit_status, program);
     }
   }
   TestSupport::RemoveDirectoryTree(directory);
+  TestSupport::RemoveDirectoryTree(error_directory);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -364,6 +405,40 @@ TEST(WindowsConsole, TheGameDirectoryIsTheArgumentInAnyScript) {
   TestSupport::RemoveDirectoryTree(scratch);
 }
 
+// USERS.DAT dropped on bmedit.exe (Explorer passes its full path, quoted) or its userdata
+// folder names the game, in any letter case; another file is refused in one line.
+TEST(WindowsConsole, TheSaveFileDroppedOnTheProgramNamesItsGame) {
+  const std::string scratch = MakeGame("Blast Moor");
+  std::string game = "Z:" + scratch + "/Blast Moor";
+  std::replace(game.begin(), game.end(), '/', '\\');
+  ASSERT_EQ(TestSupport::WriteWholeFile(scratch + "/Blast Moor/notes.txt", {'h', 'i'}), "");
+  for (const std::string& dropped :
+       {game + "\\userdata\\users.dat", game + "\\USERDATA\\USERS.DAT", game + "\\userdata"}) {
+    SCOPED_TRACE(dropped);
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.arguments = {dropped};
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(FormIsUp(run.program())) << PaneText(run.program());
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(1), "SaveGame successfully updated, enjoy!");
+  }
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.arguments = {game + "\\notes.txt"};
+    options.columns = 240;  // the line on one row
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 2);
+    EXPECT_EQ(run.program().Row(0), "bmedit: " + game +
+                                        "\\notes.txt is a file: name the game's folder, the one "
+                                        "that holds userdata; try 'bmedit --help'");
+  }
+  TestSupport::RemoveDirectoryTree(scratch);
+}
+
 // The command line's answers without a console: standard output and error into files.
 struct Answer {
   int status;
@@ -410,6 +485,7 @@ TEST(WindowsCommandLine, TheHelpIsInAWindowsPlayersWordsAndFitsEightyColumns) {
     for (const char* needed :
          {counted.c_str(), " Ctrl-Break stop at once", "copy bmedit.exe into the game's folder",
           " bmedit \"C:\\Games\\Blast Moor\" ", "a smaller console window shows",
+          "users.dat, or its userdata folder, dropped on bmedit.exe names its game too.",
           " -h, -?, /?, --help ", "cannot start in this console"}) {
       EXPECT_NE(flat.find(needed), std::string::npos) << needed << "\nin\n" << text;
     }
@@ -509,20 +585,20 @@ TEST(WindowsConsole, TheTitleIsTheProgramsWhileTheFormIsUp) {
   TestSupport::RemoveDirectoryTree(game);
 }
 
-// The rows of a run alone on its console, from row 1 to the close prompt, joined: a path
-// longer than the pane is wide goes on over the next row.
 // The rows below the title down to the close prompt, once they read `expected` (or what they
 // read when 15 s have gone by): Wine's console paints its rows in no fixed order, so the
-// prompt can show before the lines above it.
-std::string RowsUpToThePrompt(E2e::ProgramRun& program, const std::string& expected) {
+// prompt can show before the lines above it. A console of the program's own ends with the
+// prompt; one shared with a shell, with the first blank row after the end.
+std::string RowsAfterTheTitle(E2e::ProgramRun& program, const std::string& expected, bool own) {
   std::string rows;
   program.WaitUntil(
       [&] {
         rows.clear();
         for (int row = 1; row < CaseChecks::kRows; ++row) {
           const std::string text = program.Row(row);
+          if (!own && text.empty()) return rows == expected;
           rows += text + "\n";
-          if (text == ClosePrompt::kPrompt) return rows == expected;
+          if (own && text == ClosePrompt::kPrompt) return rows == expected;
         }
         return false;
       },
@@ -530,83 +606,103 @@ std::string RowsUpToThePrompt(E2e::ProgramRun& program, const std::string& expec
   return rows;
 }
 
-// Alone on its console, a run that could not open the save file says why below the program's
-// own line, above the prompt: where it looked, when there was nothing; the read-only
-// attribute; another program that holds the file.
-TEST(WindowsConsole, AConsoleOfItsOwnSaysWhyTheFileWasNotOpened) {
-  E2e::RunOptions options = WineRun::Run::Options();
-  options.prefix += " BMEDIT_OWN_CONSOLE=1";
-  {
-    SCOPED_TRACE("the wrong folder");
-    const std::string empty = TestSupport::MakeScratchDirectory();
-    {
-      WineRun::Run run(empty, options);
-      std::string folder = "Z:" + empty;
-      std::replace(folder.begin(), folder.end(), '/', '\\');
-      {
-        const std::string expected =
-            "\"userdata\\users.dat\" not found, aborting...\n"
-            "bmedit.exe looked for userdata\\users.dat in " +
-            folder +
-            ".\n"
-            "Copy bmedit.exe into the game's folder, the one that holds userdata, and\n"
-            "start it there, or start it with that folder: bmedit \"C:\\Games\\Blast "
-            "Moor\"\n" +
-            ClosePrompt::kPrompt + "\n";
-        EXPECT_EQ(RowsUpToThePrompt(run.program(), expected), expected) << PaneText(run.program());
-      }
-      run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
+// `lines` as the console's 80 columns show them: a longer line goes on over the next rows
+// (read without their trailing blanks).
+std::string Wrapped(const std::string& lines) {
+  std::string rows;
+  std::istringstream stream(lines);
+  for (std::string line; std::getline(stream, line);) {
+    do {
+      std::string row = line.substr(0, 80);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows += row + "\n";
+      line = line.size() > 80 ? line.substr(80) : "";
+    } while (!line.empty());
+  }
+  return rows;
+}
+
+// A run that could not open the save file says why in one line below the program's own, in a
+// console of its own above the prompt, and from a Command Prompt too: where it looked, when
+// there was nothing; the read-only attribute; another program that holds the file.
+TEST(WindowsConsole, EveryConsoleSaysWhyTheFileWasNotOpened) {
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "a console of its own" : "a console shared with a shell");
+    E2e::RunOptions options = WineRun::Run::Options();
+    if (own) options.prefix += " BMEDIT_OWN_CONSOLE=1";
+    const std::string prompt = own ? std::string(ClosePrompt::kPrompt) + "\n" : "";
+    const auto finish = [&](WineRun::Run& run) {
+      if (own) run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
       ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
       EXPECT_EQ(run.program().ExitStatus(), 0);
-    }
-    TestSupport::RemoveDirectoryTree(empty);
-  }
-  const std::string kCannotOpen = "\"userdata\\users.dat\" can't be opened for Read/Write...\n";
-  {
-    SCOPED_TRACE("read-only");
-    const std::string game = MakeGame();
-    ASSERT_EQ(chmod((game + "/userdata/users.dat").c_str(), 0444), 0);
+    };
     {
-      WineRun::Run run(game, options);
+      SCOPED_TRACE("the wrong folder");
+      const std::string empty = TestSupport::MakeScratchDirectory();
       {
+        WineRun::Run run(empty, options);
+        std::string folder = "Z:" + empty;
+        std::replace(folder.begin(), folder.end(), '/', '\\');
         const std::string expected =
-            kCannotOpen +
-            "users.dat is read-only: clear \"Read-only\" in its Properties, then start\n"
-            "bmedit.exe again.\n" +
-            ClosePrompt::kPrompt + "\n";
-        EXPECT_EQ(RowsUpToThePrompt(run.program(), expected), expected) << PaneText(run.program());
+            Wrapped(
+                "\"userdata\\users.dat\" not found, aborting...\n"
+                "bmedit: looked for userdata\\users.dat in " +
+                folder +
+                "; copy bmedit.exe into the game's folder, the one that holds userdata, and "
+                "start it there, or start it with that folder: bmedit \"C:\\Games\\Blast "
+                "Moor\"\n") +
+            prompt;
+        EXPECT_EQ(RowsAfterTheTitle(run.program(), expected, own), expected)
+            << PaneText(run.program());
+        finish(run);
       }
-      run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
-      ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+      TestSupport::RemoveDirectoryTree(empty);
     }
-    TestSupport::RemoveDirectoryTree(game);
-  }
-  {
-    SCOPED_TRACE("in use");
-    const std::string game = MakeGame();
+    const std::string kCannotOpen = "\"userdata\\users.dat\" can't be opened for Read/Write...\n";
     {
-      WineRun::Run first(game);
-      ASSERT_TRUE(FormIsUp(first.program()));
-      first.WaitUntilReading();
+      SCOPED_TRACE("read-only");
+      const std::string game = MakeGame();
+      ASSERT_EQ(chmod((game + "/userdata/users.dat").c_str(), 0444), 0);
+      std::string file = "Z:" + game + "/userdata/users.dat";
+      std::replace(file.begin(), file.end(), '/', '\\');
       {
-        WineRun::Run second(game, options);
-        {
-          const std::string expected =
-              kCannotOpen +
-              "Another program holds users.dat open, perhaps the game: close it, then "
-              "start\nbmedit.exe again.\n" +
-              ClosePrompt::kPrompt + "\n";
-          EXPECT_EQ(RowsUpToThePrompt(second.program(), expected), expected)
-              << PaneText(second.program());
-        }
-        second.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
-        ASSERT_TRUE(second.program().WaitForEnd(15000)) << PaneText(second.program());
+        WineRun::Run run(game, options);
+        const std::string expected =
+            Wrapped(kCannotOpen + "bmedit: " + file +
+                    " is read-only: clear \"Read-only\" in its Properties, then start bmedit.exe "
+                    "again\n") +
+            prompt;
+        EXPECT_EQ(RowsAfterTheTitle(run.program(), expected, own), expected)
+            << PaneText(run.program());
+        finish(run);
       }
-      first.WaitUntilReading();
-      first.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
-      ASSERT_TRUE(first.program().WaitForEnd(15000)) << PaneText(first.program());
+      TestSupport::RemoveDirectoryTree(game);
     }
-    TestSupport::RemoveDirectoryTree(game);
+    {
+      SCOPED_TRACE("in use");
+      const std::string game = MakeGame();
+      std::string file = "Z:" + game + "/userdata/users.dat";
+      std::replace(file.begin(), file.end(), '/', '\\');
+      {
+        WineRun::Run first(game);
+        ASSERT_TRUE(FormIsUp(first.program()));
+        first.WaitUntilReading();
+        {
+          WineRun::Run second(game, options);
+          const std::string expected =
+              Wrapped(kCannotOpen + "bmedit: another program holds " + file +
+                      " open, perhaps the game: close it, then start bmedit.exe again\n") +
+              prompt;
+          EXPECT_EQ(RowsAfterTheTitle(second.program(), expected, own), expected)
+              << PaneText(second.program());
+          finish(second);
+        }
+        first.WaitUntilReading();
+        first.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+        ASSERT_TRUE(first.program().WaitForEnd(15000)) << PaneText(first.program());
+      }
+      TestSupport::RemoveDirectoryTree(game);
+    }
   }
 }
 
