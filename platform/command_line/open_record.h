@@ -15,4 +15,15 @@ uint16_t Error();
 // The last try's name, `length` bytes (at most 255), not terminated.
 const uint8_t* Path(uint8_t& length);
 
+// Called by the platform's FileCheckUnchanged when it found that another program changed
+// the file, which the program's one check, before a save, then leaves unwritten.
+void NoteChangedByOther();
+// Whether a save was refused so since the program started.
+bool ChangedByOther();
+// The line after the closing lines of such a run, without a line end: the result line says
+// only that the file can't be written.
+constexpr const char* kChangedByOtherLine =
+    "bmedit: another program changed the save file while bmedit had it open, so nothing was "
+    "written; start bmedit again to edit what the file holds now.";
+
 }  // namespace OpenRecord

@@ -100,6 +100,10 @@ void EndProgram(uint8_t status) {
   AppendStandardOutput(g_closing_text);
   TerminalControl::WriteAll(g_closing_text.bytes, g_closing_text.length);
   if (status == 0 && !OpenRecord::Tried()) WriteNotFoundHint();
+  if (OpenRecord::ChangedByOther()) {
+    fprintf(stderr, "%s\n", OpenRecord::kChangedByOtherLine);
+    fflush(stderr);
+  }
   ReportLostStamp();
   _exit(status);
 }

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
+#include "platform/command_line/open_record.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
@@ -96,6 +97,19 @@ void ReportLostStamp() {
   WriteWide(L"\r\n");
 }
 
+// A save refused because another program changed the file: one line on the console says why.
+void ReportChangedByOther() {
+  if (!OpenRecord::ChangedByOther()) return;
+  wchar_t line[256];
+  size_t length = 0;
+  for (const char* text = OpenRecord::kChangedByOtherLine; *text != '\0' && length < 253; ++text) {
+    line[length++] = static_cast<wchar_t>(static_cast<unsigned char>(*text));
+  }
+  line[length++] = L'\r';
+  line[length++] = L'\n';
+  ConsoleScreen::WriteUserText(line, length);
+}
+
 }  // namespace
 
 namespace Platform {
@@ -114,6 +128,7 @@ void EndProgram(uint8_t status) {
   ConsoleInput::Restore();
   if (status == 0) WriteFinalScreen();
   WriteStandardOutputNow();
+  ReportChangedByOther();
   ReportLostStamp();
   ClosePrompt::HoldAfterRun(status);
   ExitProcess(status);

@@ -190,13 +190,14 @@ TEST_F(DosFilesTest, TheCheckSeesAnyChangeByAnotherProgram) {
   const Case cases[] = {
       {"nothing", "true", 0},
       {"read", "cat userdata/users.dat > /dev/null", 0},
+      {"rewritten with the same bytes", "cp n0 userdata/users.dat", 0},
+      {"touched", "touch -d @1700000000 userdata/users.dat", 0},
       {"the same size rewritten in place", "printf '%066d' 0 > userdata/users.dat", ESTALE},
-      // Only the change time shows this, which the clock moves on in steps of a tick or so.
+      // No time shows this: the data does.
       {"the same size rewritten, its time put back",
-       "sleep 0.02 && printf '%066d' 0 > userdata/users.dat && touch -d @784042930 "
-       "userdata/users.dat",
-       ESTALE},
-      {"touched", "touch -d @1700000000 userdata/users.dat", ESTALE},
+       "printf '%066d' 0 > userdata/users.dat && touch -d @784042930 userdata/users.dat", ESTALE},
+      {"the last byte changed", "printf x | dd of=userdata/users.dat bs=1 seek=65 conv=notrunc "
+       "status=none", ESTALE},
       {"shrunk", "truncate -s 10 userdata/users.dat", ESTALE},
       {"grown", "truncate -s 100 userdata/users.dat", ESTALE},
       {"renamed over", "cp userdata/users.dat n && mv n userdata/users.dat", ESTALE},
@@ -207,6 +208,7 @@ TEST_F(DosFilesTest, TheCheckSeesAnyChangeByAnotherProgram) {
     dir_.WriteProfile(TestSupport::CountingBytes(66));
     dir_.SetModificationTime("userdata/users.dat", FileTime{784042930, 0});
     FileHandle handle{};
+    ASSERT_EQ(system("cp userdata/users.dat n0"), 0);
     ASSERT_EQ(Open("USERDATA\\USERS.DAT", handle), 0);
     ASSERT_EQ(system(c.shell), 0);
     EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), c.error);
