@@ -3,6 +3,7 @@
 // of shares and FUSE file systems presented by share_metadata.cpp (linked in): what changes
 // no data saves and keeps the date; what changes the data is refused and left as it was.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "platform/posix_files/dos_files.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/game_dir.h"
 
@@ -130,6 +132,40 @@ TEST(ChangedFileTest, MetadataAloneSavesAndAnyChangeOfTheDataIsRefused) {
     } else {
       EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
     }
+  }
+}
+
+// The stamp is read back after it is set: where the file system answered success and kept
+// the time of the write, the loss is kept for the line after the run; where it took, none.
+TEST(ChangedFileTest, AStampThatDidNotTakeIsAStampLost) {
+  struct StampCase {
+    const char* fuse_times;
+    uint16_t loss;
+  };
+  const StampCase cases[] = {{"0", 0}, {"1", 0}, {"all", ENOTSUP}};
+  for (const StampCase& c : cases) {
+    SCOPED_TRACE(c.fuse_times);
+    TestSupport::GameDir game;
+    game.WriteProfile(Profile());
+    game.SetModificationTime(TestSupport::kProfileFile, kBeforeOpen);
+    game.Enter();
+    setenv("BMEDIT_SHARE_FUSE_TIMES", c.fuse_times, 1);
+    const std::string path = "userdata\\users.dat";
+    Platform::FileHandle handle{};
+    ASSERT_EQ(PosixDos::FileOpenReadWrite(reinterpret_cast<const uint8_t*>(path.data()),
+                                          static_cast<uint8_t>(path.size()), handle),
+              0);
+    Platform::FileStamp stamp{};
+    ASSERT_EQ(PosixDos::FileGetStamp(handle, stamp), 0);
+    const uint8_t byte = 7;
+    uint16_t done = 0;
+    ASSERT_EQ(PosixDos::FileWrite(handle, &byte, 1, done), 0);
+    EXPECT_EQ(PosixDos::FileSetStamp(handle, stamp), c.loss);
+    EXPECT_EQ(PosixDos::FileClose(handle), 0);
+    ClearMetadata();
+    char lost[PosixDos::kResolvedCapacity];
+    EXPECT_EQ(PosixDos::TakeStampLoss(lost), c.loss);
+    EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile) == kBeforeOpen, c.loss == 0);
   }
 }
 

@@ -8,7 +8,8 @@
 // whose tick is long enough that what a test does falls within one.
 // BMEDIT_SHARE_FUSE_TIMES=1: futimens and utimensat that leave either time out (UTIME_OMIT)
 // answer success and change nothing, as libfuse's high-level file systems (exfat-fuse,
-// bindfs) do.
+// bindfs) do. BMEDIT_SHARE_FUSE_TIMES=all: every one does, as a file system that keeps no
+// times of its own.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -49,7 +50,9 @@ void Round(int result, Status* status) {
 
 bool IgnoresOmittedTime(const timespec* times) {
   const char* fuse = getenv("BMEDIT_SHARE_FUSE_TIMES");
-  if (fuse == nullptr || strcmp(fuse, "1") != 0 || times == nullptr) return false;
+  if (fuse == nullptr || times == nullptr) return false;
+  if (strcmp(fuse, "all") == 0) return true;
+  if (strcmp(fuse, "1") != 0) return false;
   return times[0].tv_nsec == UTIME_OMIT || times[1].tv_nsec == UTIME_OMIT;
 }
 
