@@ -16,6 +16,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct FileSystem {
   const char* name;
   Kind kind;
 };
+
+void PrintTo(const FileSystem& file_system, std::ostream* out) { *out << file_system.name; }
 
 // What another program does, in the game directory, while the form is up.
 struct Act {

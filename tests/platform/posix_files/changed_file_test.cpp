@@ -75,7 +75,10 @@ TEST(ChangedFileTest, MetadataAloneSavesAndAnyChangeOfTheDataIsRefused) {
   const Metadata plain{false, 0, false};
   const Metadata share{true, 0, false};
   const Metadata fuse{false, 0, true};
-  const Metadata coarse{false, 100000000, false};  // ext4 with 1-second stamps, exFAT, a share
+  // ext4 with 1-second stamps, exFAT or a share, where the file's times, the game's write and
+  // the other program's all fall within one tick: here one so long that every time of these
+  // years does (2^31 seconds).
+  const Metadata coarse{false, 2147483648L, false};
   const std::string put_back = std::string(" && touch -d ") + kBeforeOpenText + " userdata/users.dat";
   const Case cases[] = {
       {"chmod to the mode it has", "chmod 644 userdata/users.dat", plain, true},
@@ -87,9 +90,12 @@ TEST(ChangedFileTest, MetadataAloneSavesAndAnyChangeOfTheDataIsRefused) {
       {"a FUSE file system", "true", fuse, true},
       {"rewritten with the same size within one tick",
        std::string(kPrepareOther) + " && cat other.dat > userdata/users.dat", coarse, false},
-      {"cp -p", std::string(kPrepareOther) + " && cp -p other.dat userdata/users.dat", plain,
+      {"cp -p", std::string(kPrepareOther) + " && cp -p other.dat userdata/users.dat", coarse,
        false},
       {"rewritten, the time put back",
+       "printf '\\013' | dd of=userdata/users.dat bs=1 seek=29 conv=notrunc status=none" + put_back,
+       coarse, false},
+      {"rewritten, the time put back, to the nanosecond",
        "printf '\\013' | dd of=userdata/users.dat bs=1 seek=29 conv=notrunc status=none" + put_back,
        plain, false},
       {"renamed over", std::string(kPrepareOther) + " && mv other.dat userdata/users.dat", plain,
