@@ -42,7 +42,7 @@ constexpr uint32_t kOtherProgramCommandCapacity = 512;
 // With a command, it is that shell command instead, run in the current directory.
 struct OtherProgramChange {
   char command[kOtherProgramCommandCapacity];  // empty: the rewrite or touch below
-  char path[kOtherProgramPathCapacity];  // POSIX path, from the current directory
+  char path[kOtherProgramPathCapacity];        // POSIX path, from the current directory
   uint32_t poke_count;
   uint32_t offsets[kOtherProgramPokes];
   uint8_t values[kOtherProgramPokes];

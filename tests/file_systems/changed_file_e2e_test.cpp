@@ -88,9 +88,9 @@ class MountedGame {
         command = "mount -t tmpfs -o size=16m tmpfs " + Quoted(mount_);
         break;
       case Kind::kExt4Coarse:
-        command = "truncate -s 16M " + Quoted(scratch_ + "/ext4.img") + " && mkfs.ext4 -q -F -I 128 " +
-                  Quoted(scratch_ + "/ext4.img") + " && mount -o loop " +
-                  Quoted(scratch_ + "/ext4.img") + " " + Quoted(mount_);
+        command = "truncate -s 16M " + Quoted(scratch_ + "/ext4.img") +
+                  " && mkfs.ext4 -q -F -I 128 " + Quoted(scratch_ + "/ext4.img") +
+                  " && mount -o loop " + Quoted(scratch_ + "/ext4.img") + " " + Quoted(mount_);
         break;
       case Kind::kOverlay:
         command = "mkdir -p " + Quoted(scratch_ + "/upper") + " " + Quoted(scratch_ + "/work") +
@@ -157,14 +157,17 @@ class MountedGame {
   std::string skip_reason_;
 };
 
-size_t MissionOffset() { return static_cast<size_t>(Editor::kSettings[RecordLayout::kMission].offset); }
+size_t MissionOffset() {
+  return static_cast<size_t>(Editor::kSettings[RecordLayout::kMission].offset);
+}
 
 std::vector<Act> Acts() {
   const std::string p = kProfile;
   const std::string mission = std::to_string(MissionOffset());
   // The profile with another Mission, as the game writes it, in other.dat with the save's times.
-  const std::string other = "cp -p " + p + " other.dat && printf '\\012' | dd of=other.dat bs=1 seek=" +
-                            mission + " conv=notrunc status=none && touch -r " + p + " other.dat";
+  const std::string other = "cp -p " + p +
+                            " other.dat && printf '\\012' | dd of=other.dat bs=1 seek=" + mission +
+                            " conv=notrunc status=none && touch -r " + p + " other.dat";
   const std::string keep = "touch -r " + p + " ref && ";
   const std::string put_back = " && touch -r ref " + p;
   return {
@@ -196,9 +199,9 @@ TEST_P(FileSystemTest, MetadataAloneSavesWithTheDateKeptAndAChangeOfTheDataIsRef
     const FileTime before = game.Stamp();
     RunOptions options;
     if (GetParam().kind == Kind::kShareModel) {
-      options.prefix = std::string("LC_ALL=C.UTF-8 LD_PRELOAD=") + BMEDIT_SHARE_METADATA +
-                       " BMEDIT_SHARE_FUSE_TIMES=1 BMEDIT_SHARE_ROUND_AFTER=" +
-                       Quoted(game.Path() + "/round");
+      options.prefix =
+          std::string("LC_ALL=C.UTF-8 LD_PRELOAD=") + BMEDIT_SHARE_METADATA +
+          " BMEDIT_SHARE_FUSE_TIMES=1 BMEDIT_SHARE_ROUND_AFTER=" + Quoted(game.Path() + "/round");
     }
     ProgramRun run(game.Path(), options);
     ASSERT_TRUE(run.WaitForText(11, 46, "Higher Limit = 19")) << run.Row(11);
@@ -228,12 +231,15 @@ TEST_P(FileSystemTest, MetadataAloneSavesWithTheDateKeptAndAChangeOfTheDataIsRef
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileSystems, FileSystemTest,
-    ::testing::Values(FileSystem{"scratch", Kind::kScratch}, FileSystem{"tmpfs", Kind::kTmpfs},
-                      FileSystem{"ext4_one_second_stamps", Kind::kExt4Coarse},
-                      FileSystem{"overlayfs", Kind::kOverlay}, FileSystem{"bindfs", Kind::kBindfs},
-                      FileSystem{"share_model", Kind::kShareModel}),
-    [](const ::testing::TestParamInfo<FileSystem>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(FileSystems, FileSystemTest,
+                         ::testing::Values(FileSystem{"scratch", Kind::kScratch},
+                                           FileSystem{"tmpfs", Kind::kTmpfs},
+                                           FileSystem{"ext4_one_second_stamps", Kind::kExt4Coarse},
+                                           FileSystem{"overlayfs", Kind::kOverlay},
+                                           FileSystem{"bindfs", Kind::kBindfs},
+                                           FileSystem{"share_model", Kind::kShareModel}),
+                         [](const ::testing::TestParamInfo<FileSystem>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -2,8 +2,8 @@
 // form was up, judged on the simulated PC through the POSIX file services, with the metadata
 // of shares and FUSE file systems presented by share_metadata.cpp (linked in): what changes
 // no data saves and keeps the date; what changes the data is refused and left as it was.
-#include <gtest/gtest.h>
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -31,7 +31,7 @@ constexpr uint32_t kEdited = 41;  // the second setting's byte, which the keys b
 
 // The share's way of showing times, for one case.
 struct Metadata {
-  bool round_later;  // times rounded to whole seconds once the other program has run
+  bool round_later;   // times rounded to whole seconds once the other program has run
   long tick_seconds;  // 0: no rounding of its own; else every time rounded to this tick
   bool fuse_times;    // a futimens that leaves a time out does nothing
 };
@@ -51,8 +51,8 @@ std::string ResultLine() {
 }
 
 void SetMetadata(const Metadata& metadata, const std::string& trigger) {
-  setenv("BMEDIT_SHARE_ROUND_AFTER", metadata.round_later || metadata.tick_seconds != 0
-                                         ? trigger.c_str() : "", 1);
+  setenv("BMEDIT_SHARE_ROUND_AFTER",
+         metadata.round_later || metadata.tick_seconds != 0 ? trigger.c_str() : "", 1);
   setenv("BMEDIT_SHARE_TICK_SECONDS", std::to_string(metadata.tick_seconds).c_str(), 1);
   setenv("BMEDIT_SHARE_FUSE_TIMES", metadata.fuse_times ? "1" : "0", 1);
 }
@@ -67,9 +67,10 @@ std::vector<uint8_t> Profile() { return std::vector<uint8_t>(kSize, 4); }
 
 // The profile with one byte changed, and a copy of it beside the game's with the game's stamp:
 // what the game would write.
-const char* const kPrepareOther = "cp -p userdata/users.dat other.dat && "
-                                  "printf '\\013' | dd of=other.dat bs=1 seek=29 conv=notrunc "
-                                  "status=none && touch -d @784042930.123456789 other.dat";
+const char* const kPrepareOther =
+    "cp -p userdata/users.dat other.dat && "
+    "printf '\\013' | dd of=other.dat bs=1 seek=29 conv=notrunc "
+    "status=none && touch -d @784042930.123456789 other.dat";
 
 TEST(ChangedFileTest, MetadataAloneSavesAndAnyChangeOfTheDataIsRefused) {
   const Metadata plain{false, 0, false};
@@ -79,7 +80,8 @@ TEST(ChangedFileTest, MetadataAloneSavesAndAnyChangeOfTheDataIsRefused) {
   // the other program's all fall within one tick: here one so long that every time of these
   // years does (2^31 seconds).
   const Metadata coarse{false, 2147483648L, false};
-  const std::string put_back = std::string(" && touch -d ") + kBeforeOpenText + " userdata/users.dat";
+  const std::string put_back =
+      std::string(" && touch -d ") + kBeforeOpenText + " userdata/users.dat";
   const Case cases[] = {
       {"chmod to the mode it has", "chmod 644 userdata/users.dat", plain, true},
       {"a hard link", "ln userdata/users.dat userdata/x", plain, true},
@@ -100,8 +102,8 @@ TEST(ChangedFileTest, MetadataAloneSavesAndAnyChangeOfTheDataIsRefused) {
        plain, false},
       {"renamed over", std::string(kPrepareOther) + " && mv other.dat userdata/users.dat", plain,
        false},
-      {"renamed over with the same bytes",
-       "cp -p userdata/users.dat n && mv n userdata/users.dat", plain, false},
+      {"renamed over with the same bytes", "cp -p userdata/users.dat n && mv n userdata/users.dat",
+       plain, false},
       {"truncated", "truncate -s 65 userdata/users.dat" + put_back, plain, false},
       {"grown", "truncate -s 67 userdata/users.dat" + put_back, plain, false},
   };

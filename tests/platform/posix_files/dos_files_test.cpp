@@ -210,8 +210,10 @@ TEST_F(DosFilesTest, TheCheckSeesAnyChangeByAnotherProgram) {
       // No time shows this: the data does.
       {"the same size rewritten, its time put back",
        "printf '%066d' 0 > userdata/users.dat && touch -d @784042930 userdata/users.dat", ESTALE},
-      {"the last byte changed", "printf x | dd of=userdata/users.dat bs=1 seek=65 conv=notrunc "
-       "status=none", ESTALE},
+      {"the last byte changed",
+       "printf x | dd of=userdata/users.dat bs=1 seek=65 conv=notrunc "
+       "status=none",
+       ESTALE},
       {"shrunk", "truncate -s 10 userdata/users.dat", ESTALE},
       {"grown", "truncate -s 100 userdata/users.dat", ESTALE},
       {"renamed over", "cp userdata/users.dat n && mv n userdata/users.dat", ESTALE},

@@ -291,8 +291,8 @@ TEST(WindowsConsole, AnotherProgramsChangeOfTheDataIsRefusedAndSaysWhy) {
        "printf '\\011' | dd of=userdata/users.dat bs=1 seek=29 conv=notrunc status=none && "
        "touch -d @784042930.1234567 userdata/users.dat",
        false},
-      {"renamed over with the same bytes",
-       "cp -p userdata/users.dat n && mv n userdata/users.dat", false},
+      {"renamed over with the same bytes", "cp -p userdata/users.dat n && mv n userdata/users.dat",
+       false},
   };
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,8 +307,8 @@ TEST(WindowsConsole, AnotherProgramsChangeOfTheDataIsRefusedAndSaysWhy) {
       run.WaitUntilReading();
       ASSERT_EQ(system(("cd '" + game + "' && " + c.command).c_str()), 0);
       ASSERT_TRUE(TestSupport::ReadWholeFile(profile, left));
-      run.TypeKeys({CaseTable::Key{"Backspace", 0x0E08, false},
-                    CaseTable::Key{"7", 0x0837, false}, CaseTable::Key{"Esc", 0x011B, false}},
+      run.TypeKeys({CaseTable::Key{"Backspace", 0x0E08, false}, CaseTable::Key{"7", 0x0837, false},
+                    CaseTable::Key{"Esc", 0x011B, false}},
                    0, 3);
       ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
       EXPECT_EQ(run.program().ExitStatus(), 0);
