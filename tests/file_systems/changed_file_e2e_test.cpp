@@ -74,7 +74,7 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // it, unmounted and removed at the end.
 class MountedGame {
  public:
-  MountedGame(Kind kind, const std::vector<uint8_t>& profile) : kind_(kind) {
+  MountedGame(Kind kind, const std::vector<uint8_t>& profile) {
     scratch_ = TestSupport::MakeScratchDirectory();
     mount_ = scratch_ + "/mnt";
     const std::string source = scratch_ + "/source";  // the lower layer, bindfs's source
@@ -150,7 +150,6 @@ class MountedGame {
     EXPECT_EQ(chmod(path.c_str(), 0644), 0);
   }
 
-  Kind kind_;
   std::string scratch_;
   std::string mount_;
   bool mounted_ = false;

@@ -128,4 +128,9 @@ int utimensat(int directory, const char* path, const timespec times[2], int flag
   return next(directory, path, times, flags);
 }
 
+// A build whose sanitizer runtime is a shared library (g++'s) wants it first among the
+// libraries loaded, and the preload comes before it; what it replaces only passes the calls
+// on to the runtime's own, so that order does no harm.
+const char* __asan_default_options() { return "verify_asan_link_order=0"; }
+
 }  // extern "C"
