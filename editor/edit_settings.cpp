@@ -82,7 +82,7 @@ void EditSettings() {
   DrawForm(settings);
 
   const bool saved = RunEditLoop(settings);
-  // A file that another program removed, replaced or resized since it was read is left as
+  // A file that another program changed since it was read is left as
   // that program left it: writing would change a file that no longer holds what was shown.
   const bool unchanged = saved && DataFile::CheckDataFile() == 0;
   if (unchanged) {

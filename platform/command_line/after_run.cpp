@@ -60,6 +60,7 @@ void Report(uint8_t status) {
     if (*directory != '\0') Emit(Reason::kNotFound, directory, "");
   }
   if (OpenRecord::Tried()) ReportOpen(status);
+  if (OpenRecord::ChangedByOther()) Emit(Reason::kChangedByOther, "", "");
   const char* name = nullptr;
   const char* reason = nullptr;
   if (CommandLineHost::TakeStampLoss(name, reason)) Emit(Reason::kStampLost, name, reason);

@@ -19,6 +19,7 @@ enum class Reason : uint8_t {
   kPermissions,     // the system does not let the user change it
   kCannotOpen,      // another cause, in the system's words
   kTooShort,        // the file ends inside the record (the runtime error 100)
+  kChangedByOther,  // another program changed the file's data while it was open
   kStampLost,       // saved, but its date and time could not be kept
   kCaseTwin,        // edited one of two names that differ only in case
   kCount,

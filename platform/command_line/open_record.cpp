@@ -7,6 +7,7 @@ bool g_tried = false;
 uint16_t g_error = 0;
 uint8_t g_path[255];
 uint8_t g_path_length = 0;
+bool g_changed_by_other = false;
 
 }  // namespace
 
@@ -25,5 +26,9 @@ const uint8_t* Path(uint8_t& length) {
   length = g_path_length;
   return g_path;
 }
+
+void NoteChangedByOther() { g_changed_by_other = true; }
+
+bool ChangedByOther() { return g_changed_by_other; }
 
 }  // namespace OpenRecord

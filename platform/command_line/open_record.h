@@ -15,4 +15,10 @@ uint16_t Error();
 // The last try's name, `length` bytes (at most 255), not terminated.
 const uint8_t* Path(uint8_t& length);
 
+// Called by the platform's FileCheckUnchanged when it found that another program changed
+// the file, which the program's one check, before a save, then leaves unwritten.
+void NoteChangedByOther();
+// Whether a save was refused so since the program started.
+bool ChangedByOther();
+
 }  // namespace OpenRecord

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_copy/file_copy.h"
 #include "platform/posix_files/dos_names.h"
 
 namespace PosixDos {
@@ -31,20 +32,23 @@ int g_mark_descriptor = -1;
 uint32_t g_mark_generation = 0;
 
 // What an open file was when this program last touched it (the open, its own writes and
-// stamp): where its name led, its size and its change and modification times, so that any
-// change by another program meanwhile shows, a same-size rewrite or a touch included.
+// stamp): where its name led and what it held, so that another program's change of its data
+// shows however its times moved, and a change of metadata alone does not. The modification
+// time is kept only to leave a stamp that another program set on a file this one never wrote.
 struct OpenFile {
   bool used;
   bool written;  // a byte was stored through it
   int descriptor;
   dev_t device;
   ino_t inode;
-  off_t size;
-  timespec changed;
   timespec modified;
   char path[kResolvedCapacity];
+  FileCopy::Copy copy;
 };
 OpenFile g_open_files[kOpenFileCapacity];
+
+// The pieces in which a file is read for its copy and its check.
+uint8_t g_piece[16384];
 
 // The last stamp that a written file could not keep, for the line after the closing lines.
 uint16_t g_stamp_loss_error = 0;
@@ -81,11 +85,11 @@ timespec ModificationTime(const struct stat& status) {
 #endif
 }
 
-timespec ChangeTime(const struct stat& status) {
+timespec AccessTime(const struct stat& status) {
 #if defined(__APPLE__)
-  return status.st_ctimespec;
+  return status.st_atimespec;
 #else
-  return status.st_ctim;
+  return status.st_atim;
 #endif
 }
 
@@ -93,22 +97,57 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Takes what the open file is now as what this program left it.
-void NoteState(OpenFile& file, const struct stat& status) {
-  file.size = status.st_size;
-  file.changed = ChangeTime(status);
-  file.modified = ModificationTime(status);
-}
-
-// After this program's own change of the file: the change is its own, not another's. A
-// failed fstat leaves the old record, and the next check then reports the file changed.
-void NoteOwnChange(int descriptor) {
-  OpenFile* file = FindOpenFile(descriptor);
-  struct stat status;
-  if (file != nullptr && fstat(descriptor, &status) == 0) NoteState(*file, status);
+// A stamp took when the file keeps it as closely as its file system keeps times: to the
+// nanosecond, or rounded to FAT's two seconds at the coarsest (a share, exFAT, FAT, ext4 with
+// 1-second stamps). A lost one carries the time of the save's write instead.
+bool StampTook(const timespec& kept, const timespec& wanted) {
+  constexpr int64_t kCoarsestNs = 2000000000;
+  const int64_t difference = (static_cast<int64_t>(kept.tv_sec) - wanted.tv_sec) * 1000000000 +
+                             (kept.tv_nsec - wanted.tv_nsec);
+  return difference > -kCoarsestNs && difference < kCoarsestNs;
 }
 
 uint16_t ErrorNumber() { return static_cast<uint16_t>(errno); }
+
+// After this program's own change of the file, the modification time it left.
+void NoteOwnTime(OpenFile& file) {
+  struct stat status;
+  if (fstat(file.descriptor, &status) == 0) file.modified = ModificationTime(status);
+}
+
+// The next piece of the file from `offset`, without moving the position the program uses:
+// 0 at the end, -1 (errno set) when the file cannot be read.
+ssize_t ReadPiece(int descriptor, int64_t offset) {
+  ssize_t got;
+  do {
+    got = pread(descriptor, g_piece, sizeof g_piece, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// Takes what the file holds now as what this program left it.
+uint16_t TakeCopy(OpenFile& file) {
+  FileCopy::Start(file.copy);
+  for (;;) {
+    const ssize_t got = ReadPiece(file.descriptor, file.copy.size);
+    if (got < 0) return ErrorNumber();
+    if (got == 0) return 0;
+    FileCopy::Take(file.copy, g_piece, static_cast<uint32_t>(got));
+  }
+}
+
+// 0 when the file holds what this program left in it, ESTALE when not.
+uint16_t CompareWithCopy(const OpenFile& file) {
+  FileCopy::Reading reading;
+  FileCopy::StartReading(reading);
+  for (;;) {
+    const ssize_t got = ReadPiece(file.descriptor, reading.size);
+    if (got < 0) return ErrorNumber();
+    if (got == 0) break;
+    FileCopy::Compare(file.copy, reading, g_piece, static_cast<uint32_t>(got));
+  }
+  return FileCopy::Same(file.copy, reading) ? 0 : ESTALE;
+}
 
 // The file is "found" only as a regular file that carries a write bit for someone; a
 // directory, FIFO, socket or device is no data file, and no write bit means read-only.
@@ -219,13 +258,15 @@ uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& hand
   if (error != 0) return Refuse(descriptor, error);
   OpenFile* file = FreeOpenFile();
   if (file == nullptr) return Refuse(descriptor, EMFILE);
-  *file = OpenFile{};
-  file->used = true;
+  file->written = false;
   file->descriptor = descriptor;
   file->device = opened.st_dev;
   file->inode = opened.st_ino;
-  NoteState(*file, opened);
+  file->modified = ModificationTime(opened);
   memcpy(file->path, resolved, sizeof resolved);
+  error = TakeCopy(*file);
+  if (error != 0) return Refuse(descriptor, error);
+  file->used = true;
   handle.value = descriptor;
   return 0;
 }
@@ -254,6 +295,8 @@ uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& 
 
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
   done = 0;
+  const off_t offset = lseek(handle.value, 0, SEEK_CUR);
+  if (offset < 0) return ErrorNumber();
   while (done < count) {
     const ssize_t put = write(handle.value, buffer + done, count - done);
     if (put < 0 && errno == EINTR) continue;
@@ -263,10 +306,12 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uin
     if (put == 0) break;
     done = static_cast<uint16_t>(done + put);
   }
-  if (done > 0) {
-    OpenFile* file = FindOpenFile(handle.value);
-    if (file != nullptr) file->written = true;
-    NoteOwnChange(handle.value);
+  OpenFile* file = FindOpenFile(handle.value);
+  if (done > 0 && file != nullptr) {
+    file->written = true;
+    NoteOwnTime(*file);
+    // Bytes past the copy that were overwritten: what the file holds there now is its own.
+    if (FileCopy::Wrote(file->copy, offset, buffer, done)) TakeCopy(*file);
   }
   return 0;
 }
@@ -288,18 +333,39 @@ uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
     NoteStampLoss(handle.value, EINVAL);
     return EINVAL;
   }
+  OpenFile* file = FindOpenFile(handle.value);
+  struct stat found;
+  if (fstat(handle.value, &found) != 0) {
+    const uint16_t error = ErrorNumber();
+    NoteStampLoss(handle.value, error);
+    return error;
+  }
   timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
   times[1].tv_sec =
       static_cast<time_t>(static_cast<uint64_t>(stamp.words[1]) << 32 | stamp.words[0]);
   times[1].tv_nsec = static_cast<long>(stamp.words[2]);
+  // A file this program never wrote carries its own time: one that another program set
+  // meanwhile stays, and one already as asked needs nothing.
+  const timespec now = ModificationTime(found);
+  if (file != nullptr && !file->written &&
+      (!SameTime(now, file->modified) || SameTime(now, times[1]))) {
+    return 0;
+  }
+  // Both times given: file systems that ignore a call leaving one out (FUSE's high-level
+  // ones) answer success and change nothing. The access time stays as found.
+  times[0] = AccessTime(found);
   if (futimens(handle.value, times) != 0) {
     const uint16_t error = ErrorNumber();
     NoteStampLoss(handle.value, error);
     return error;
   }
-  NoteOwnChange(handle.value);
+  // Read back: a success that changed nothing is a stamp lost all the same.
+  struct stat kept;
+  if (fstat(handle.value, &kept) != 0 || !StampTook(ModificationTime(kept), times[1])) {
+    NoteStampLoss(handle.value, ENOTSUP);
+    return ENOTSUP;
+  }
+  if (file != nullptr) file->modified = ModificationTime(kept);
   return 0;
 }
 
@@ -320,12 +386,7 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
   struct stat named;
   if (stat(file->path, &named) != 0) return ErrorNumber();
   if (named.st_dev != file->device || named.st_ino != file->inode) return ESTALE;
-  struct stat opened;
-  if (fstat(handle.value, &opened) != 0) return ErrorNumber();
-  if (opened.st_size != file->size) return ESTALE;
-  if (!SameTime(ChangeTime(opened), file->changed)) return ESTALE;
-  if (!SameTime(ModificationTime(opened), file->modified)) return ESTALE;
-  return 0;
+  return CompareWithCopy(*file);
 }
 
 uint16_t TakeStampLoss(char (&path)[kResolvedCapacity]) {

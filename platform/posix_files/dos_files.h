@@ -15,9 +15,12 @@
 // more than kOpenFileCapacity open files EMFILE.
 // A stamp that FileGetStamp did not fill (all zero) is refused with EINVAL and changes
 // nothing. FileClose flushes the file to the disk itself first and closes it even when that fails.
-// FileCheckUnchanged gives ENOENT when the name is gone, ESTALE when it names another file
-// or when the file's size, change time or modification time (to the nanosecond) differs from
-// what this program's open, writes and stamp left, EBADF for a handle that is not open.
+// FileCheckUnchanged follows the policy of platform.h: ENOENT when the name is gone, ESTALE
+// when it names another file or when the file's bytes or size differ from what this program's
+// open and writes left (read again through the open file), EBADF for a handle that is not
+// open. FileSetStamp gives both times (the access time as it finds it) and reads the stamp
+// back: ENOTSUP, and the stamp loss noted, when the file system answered success and kept
+// another time; on a file this program never wrote it leaves a time another program set.
 // One directory mark is live at a time: RememberDirectory releases the previous one, and
 // returning to a released mark gives EBADF.
 #pragma once

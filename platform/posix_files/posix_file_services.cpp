@@ -1,5 +1,7 @@
 // The DOS file and directory services of the platform interface, played by POSIX, for every
 // platform that has POSIX files: each call first passes the file seam.
+#include <errno.h>
+
 #include "platform/command_line/open_record.h"
 #include "platform/platform.h"
 #include "platform/posix_files/dos_files.h"
@@ -65,10 +67,13 @@ uint16_t FileClose(FileHandle handle) {
   return fault.hit ? fault.error : error;
 }
 
+// The name gone, or another file or other bytes under it: another program's doing, which the
+// line after the run explains. Any other error is the disk's, and keeps its own words.
 uint16_t FileCheckUnchanged(FileHandle handle) {
   const FileSeam::Fault fault = FileSeam::Take(FileSeam::kServiceCheckUnchanged);
-  if (fault.hit) return fault.error;
-  return PosixDos::FileCheckUnchanged(handle);
+  const uint16_t error = fault.hit ? fault.error : PosixDos::FileCheckUnchanged(handle);
+  if (error == ESTALE || error == ENOENT) OpenRecord::NoteChangedByOther();
+  return error;
 }
 
 void RememberDirectory(DirectoryMark& mark) { PosixDos::RememberDirectory(mark); }

@@ -1,5 +1,6 @@
 // Another program changes the save file while the form is up (the simulated PC's other
-// program, which no lock keeps out): whatever it changed, its bytes and its stamp stay.
+// program, which no lock keeps out): whatever data it changed, its bytes and its stamp stay;
+// what changes no data saves (tests/platform/posix_files/changed_file_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,10 +51,9 @@ TEST(ChangedUnderEditorTest, WhatAnotherProgramLeftStaysWithItsStamp) {
     const char* line;
   };
   const Case cases[] = {
-      // The same length, so neither size nor name shows it: the times do.
+      // The same length, so neither size nor name shows it: the bytes do.
       {"rewritten with the same size, then saved", {{29, 11}, {43, 200}}, kEsc, kNotWritten},
       {"rewritten with the same size, then aborted", {{29, 11}, {43, 200}}, kCtrlC, kAborted},
-      {"only touched, then saved", {}, kEsc, kNotWritten},
       {"only touched, then aborted", {}, kCtrlC, kAborted},
   };
   for (const Case& c : cases) {
@@ -79,7 +79,6 @@ TEST(ChangedUnderEditorTest, WhatAnotherProgramLeftStaysWithItsStamp) {
     EXPECT_EQ(game.ReadProfile(), left);
     EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile), kOthersStamp);
     EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
-    EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceSetStamp], 0U);
   }
 }
 

@@ -121,28 +121,42 @@ TEST_F(DosFilesTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
   EXPECT_EQ(PosixDos::FileClose(second), 0);
 }
 
-// A program that locks with fcntl or lockf, not flock, is respected both ways.
+// A record lock over the whole file, as another program takes it.
+bool LockRecords(int descriptor, short type) {
+  if (type == F_WRLCK) return lockf(descriptor, F_TLOCK, 0) == 0;
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  return fcntl(descriptor, F_SETLK, &whole) == 0;
+}
+
+// A program that locks with fcntl or lockf, not flock, is respected both ways; a reader's
+// shared lock keeps the editor out too, which would write under it.
 TEST_F(DosFilesTest, ARecordLockOfAnotherProgramIsRespectedBothWays) {
   int ready[2];
   int done[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(done), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    const int descriptor = open(TestSupport::kProfileFile, O_RDWR);
-    const bool locked = descriptor >= 0 && lockf(descriptor, F_TLOCK, 0) == 0;
-    char byte = locked ? 'y' : 'n';
-    (void)!write(ready[1], &byte, 1);
-    (void)!read(done[0], &byte, 1);  // holds the lock until the test is done with it
-    _exit(0);
+  for (const short type : {short{F_WRLCK}, short{F_RDLCK}}) {
+    SCOPED_TRACE(type == F_WRLCK ? "lockf's write lock" : "a shared lock for reading");
+    const pid_t holder = fork();
+    if (holder == 0) {
+      const int descriptor = open(TestSupport::kProfileFile, O_RDWR);
+      const bool locked = descriptor >= 0 && LockRecords(descriptor, type);
+      char byte = locked ? 'y' : 'n';
+      (void)!write(ready[1], &byte, 1);
+      (void)!read(done[0], &byte, 1);  // holds the lock until the test is done with it
+      _exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    FileHandle handle{};
+    EXPECT_EQ(Open("userdata\\users.dat", handle), EWOULDBLOCK);
+    (void)!write(done[1], "x", 1);
+    ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
   }
-  char answer = 0;
-  ASSERT_EQ(read(ready[0], &answer, 1), 1);
-  ASSERT_EQ(answer, 'y');
   FileHandle handle{};
-  EXPECT_EQ(Open("userdata\\users.dat", handle), EWOULDBLOCK);
-  (void)!write(done[1], "x", 1);
-  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
 
   ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
   const pid_t locker = fork();
@@ -190,13 +204,16 @@ TEST_F(DosFilesTest, TheCheckSeesAnyChangeByAnotherProgram) {
   const Case cases[] = {
       {"nothing", "true", 0},
       {"read", "cat userdata/users.dat > /dev/null", 0},
+      {"rewritten with the same bytes", "cp n0 userdata/users.dat", 0},
+      {"touched", "touch -d @1700000000 userdata/users.dat", 0},
       {"the same size rewritten in place", "printf '%066d' 0 > userdata/users.dat", ESTALE},
-      // Only the change time shows this, which the clock moves on in steps of a tick or so.
+      // No time shows this: the data does.
       {"the same size rewritten, its time put back",
-       "sleep 0.02 && printf '%066d' 0 > userdata/users.dat && touch -d @784042930 "
-       "userdata/users.dat",
+       "printf '%066d' 0 > userdata/users.dat && touch -d @784042930 userdata/users.dat", ESTALE},
+      {"the last byte changed",
+       "printf x | dd of=userdata/users.dat bs=1 seek=65 conv=notrunc "
+       "status=none",
        ESTALE},
-      {"touched", "touch -d @1700000000 userdata/users.dat", ESTALE},
       {"shrunk", "truncate -s 10 userdata/users.dat", ESTALE},
       {"grown", "truncate -s 100 userdata/users.dat", ESTALE},
       {"renamed over", "cp userdata/users.dat n && mv n userdata/users.dat", ESTALE},
@@ -207,11 +224,51 @@ TEST_F(DosFilesTest, TheCheckSeesAnyChangeByAnotherProgram) {
     dir_.WriteProfile(TestSupport::CountingBytes(66));
     dir_.SetModificationTime("userdata/users.dat", FileTime{784042930, 0});
     FileHandle handle{};
+    ASSERT_EQ(system("cp userdata/users.dat n0"), 0);
     ASSERT_EQ(Open("USERDATA\\USERS.DAT", handle), 0);
     ASSERT_EQ(system(c.shell), 0);
     EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), c.error);
     EXPECT_EQ(PosixDos::FileClose(handle), 0);
     EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), EBADF) << "a closed handle";
+  }
+}
+
+// Past the copied bytes the check still sees another program's change, and this program's own
+// writes anywhere (past the end too, leaving a gap) are its own.
+TEST_F(DosFilesTest, TheCheckCoversAFileLargerThanItsCopy) {
+  constexpr int32_t kLarge = 100000;
+  struct Case {
+    const char* name;
+    int32_t own_write;  // the offset this program writes a byte at, or -1
+    const char* shell;  // what another program does then
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"nothing", -1, "true", 0},
+      {"own writes in the copy", 100, "true", 0},
+      {"own writes past it", 90000, "true", 0},
+      {"own writes past the end", 120000, "true", 0},
+      {"a byte past the copy changed", -1,
+       "printf x | dd of=userdata/users.dat bs=1 seek=80000 conv=notrunc status=none", ESTALE},
+      {"a byte past the copy changed after an own write there", 90000,
+       "printf x | dd of=userdata/users.dat bs=1 seek=99999 conv=notrunc status=none", ESTALE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.WriteProfile(TestSupport::CountingBytes(kLarge));
+    FileHandle handle{};
+    ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+    if (c.own_write >= 0) {
+      int32_t position = 0;
+      const uint8_t byte = 0xA5;
+      uint16_t done = 0;
+      ASSERT_EQ(PosixDos::FileSeek(handle, c.own_write, 0, position), 0);
+      ASSERT_EQ(PosixDos::FileWrite(handle, &byte, 1, done), 0);
+      ASSERT_EQ(done, 1);
+    }
+    ASSERT_EQ(system(c.shell), 0);
+    EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), c.error);
+    EXPECT_EQ(PosixDos::FileClose(handle), 0);
   }
 }
 

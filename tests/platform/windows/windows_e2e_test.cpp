@@ -315,6 +315,64 @@ TEST(WindowsConsole, TheStampComesBackToIts100Nanoseconds) {
   TestSupport::RemoveDirectoryTree(game);
 }
 
+// No sharing keeps Windows programs out, not Linux ones beside Wine: what another program does
+// to the file while the form is up is judged by the file's data and name, never its times
+// alone. A touch saves with the date kept; a rewrite of the same size or a file renamed over
+// it is refused, with the line that says why on the console below the result.
+TEST(WindowsConsole, AnotherProgramsChangeOfTheDataIsRefusedAndSaysWhy) {
+  struct ChangeCase {
+    const char* name;
+    const char* command;  // run in the game directory while the form is up
+    bool saves;
+  };
+  const ChangeCase cases[] = {
+      {"touched", "touch -m -d @1700000000 userdata/users.dat", true},
+      {"rewritten in place with the same size",
+       "printf '\\011' | dd of=userdata/users.dat bs=1 seek=29 conv=notrunc status=none && "
+       "touch -d @784042930.1234567 userdata/users.dat",
+       false},
+      {"renamed over with the same bytes", "cp -p userdata/users.dat n && mv n userdata/users.dat",
+       false},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string game = MakeGame();
+    const std::string profile = game + "/userdata/users.dat";
+    const TestSupport::FileTime stamp{784042930, 123456700};
+    ASSERT_EQ(TestSupport::SetModificationTimeOf(profile, stamp), "");
+    std::vector<uint8_t> left;
+    {
+      WineRun::Run run(game);
+      ASSERT_TRUE(FormIsUp(run.program()));
+      run.WaitUntilReading();
+      ASSERT_EQ(system(("cd '" + game + "' && " + c.command).c_str()), 0);
+      ASSERT_TRUE(TestSupport::ReadWholeFile(profile, left));
+      run.TypeKeys({CaseTable::Key{"Backspace", 0x0E08, false}, CaseTable::Key{"7", 0x0837, false},
+                    CaseTable::Key{"Esc", 0x011B, false}},
+                   0, 3);
+      ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+      EXPECT_EQ(run.program().ExitStatus(), 0);
+      if (c.saves) {
+        EXPECT_EQ(run.program().Row(1), "SaveGame successfully updated, enjoy!");
+        EXPECT_EQ(run.program().Row(2), "");
+      } else {
+        EXPECT_EQ(run.program().Row(1), "\"userdata\\users.dat\" can't be written to disk...");
+        EXPECT_EQ(run.program().Row(2) + run.program().Row(3), "bmedit: another program changed the save file while bmedit.exe had it open, so nothing was "
+                  "written; start bmedit.exe again to edit what the file holds now.");
+      }
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(TestSupport::ReadWholeFile(profile, bytes));
+    if (c.saves) {
+      EXPECT_EQ(RecordLayout::SettingsIn(bytes).values[RecordLayout::kMission], 7);
+      EXPECT_EQ(TestSupport::ModificationTimeOf(profile), stamp);
+    } else {
+      EXPECT_EQ(bytes, left);
+    }
+    TestSupport::RemoveDirectoryTree(game);
+  }
+}
+
 TEST(WindowsConsole, ASecondInstanceCannotOpenTheFileTheFirstHolds) {
   const std::string game = MakeGame();
   {
