@@ -46,6 +46,7 @@ void ReportOpen(uint8_t status) {
       Emit(Reason::kTooShort, name, DecimalOf(size, digits));
     return;
   }
+  if (OpenRecord::ChangedByOther()) Emit(Reason::kChangedByOther, name, "");
   const char* twin = CommandLineHost::CaseTwinOf(name);
   if (status == 0 && twin != nullptr) Emit(Reason::kCaseTwin, name, twin);
 }
@@ -60,7 +61,6 @@ void Report(uint8_t status) {
     if (*directory != '\0') Emit(Reason::kNotFound, directory, "");
   }
   if (OpenRecord::Tried()) ReportOpen(status);
-  if (OpenRecord::ChangedByOther()) Emit(Reason::kChangedByOther, "", "");
   const char* name = nullptr;
   const char* reason = nullptr;
   if (CommandLineHost::TakeStampLoss(name, reason)) Emit(Reason::kStampLost, name, reason);

@@ -12,9 +12,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <ostream>
 #include <string>
@@ -222,8 +224,18 @@ TEST_P(FileSystemTest, MetadataAloneSavesWithTheDateKeptAndAChangeOfTheDataIsRef
       EXPECT_EQ(game.Stamp(), before);
     } else {
       EXPECT_EQ(run.Row(1), kNotWritten);
-      EXPECT_EQ(run.Row(2) + run.Row(3), "bmedit: another program changed the save file while bmedit had it open, so nothing was "
-                  "written; start bmedit again to edit what the file holds now.");
+      // The line wraps where it must, maybe on a blank, which a row does not keep: compared
+      // without blanks.
+      const auto without_blanks = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+      };
+      const std::string why = without_blanks(run.Row(2) + run.Row(3) + run.Row(4));
+      EXPECT_EQ(why.rfind(without_blanks("bmedit: another program changed "), 0), 0u) << why;
+      EXPECT_NE(why.find(without_blanks(" while bmedit had it open, so nothing was written; start "
+                                        "bmedit again to edit what the file holds now")),
+                std::string::npos)
+          << why;
       EXPECT_EQ(game.Bytes(), left);
       EXPECT_EQ(game.Stamp(), left_stamp);
     }

@@ -257,6 +257,7 @@ TEST(AfterRun, EveryReasonIsOneLineWithItsSubjectAndDetail) {
       {Reason::kPermissions, "PERMISSIONS-REMEDY"},
       {Reason::kCannotOpen, "DETAIL"},
       {Reason::kTooShort, "DETAIL"},
+      {Reason::kChangedByOther, "PROGRAM"},
       {Reason::kStampLost, "DETAIL"},
       {Reason::kCaseTwin, "DETAIL"},
   };

@@ -357,8 +357,20 @@ TEST(WindowsConsole, AnotherProgramsChangeOfTheDataIsRefusedAndSaysWhy) {
         EXPECT_EQ(run.program().Row(2), "");
       } else {
         EXPECT_EQ(run.program().Row(1), "\"userdata\\users.dat\" can't be written to disk...");
-        EXPECT_EQ(run.program().Row(2) + run.program().Row(3), "bmedit: another program changed the save file while bmedit.exe had it open, so nothing was "
-                  "written; start bmedit.exe again to edit what the file holds now.");
+        // The line wraps where it must, maybe on a blank, which a row does not keep: compared
+        // without blanks.
+        const auto without_blanks = [](std::string text) {
+          text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+          return text;
+        };
+        const std::string why =
+            without_blanks(run.program().Row(2) + run.program().Row(3) + run.program().Row(4));
+        EXPECT_EQ(why.rfind(without_blanks("bmedit: another program changed "), 0), 0u) << why;
+        EXPECT_NE(
+            why.find(without_blanks(" while bmedit.exe had it open, so nothing was written; start "
+                                    "bmedit.exe again to edit what the file holds now")),
+            std::string::npos)
+            << why;
       }
     }
     std::vector<uint8_t> bytes;
