@@ -138,8 +138,8 @@ __attribute__((export_name("bmedit_zip"))) uint32_t bmedit_zip(uint32_t name_len
 // The CRC-32 of the profile file's first `length` bytes, as the page put them there.
 __attribute__((export_name("bmedit_profile_crc32"))) uint32_t bmedit_profile_crc32(
     uint32_t length) {
-  return ZipArchive::Crc32(WebFiles::ProfileBuffer(),
-                           length < WebFiles::kProfileCapacity ? length : WebFiles::kProfileCapacity);
+  const uint32_t taken = length < WebFiles::kProfileCapacity ? length : WebFiles::kProfileCapacity;
+  return ZipArchive::Crc32(WebFiles::ProfileBuffer(), taken);
 }
 
 // Empties the record of suspended frames for the next unwind; its address.
