@@ -144,7 +144,8 @@ for (const other of OTHER_PROGRAMS) {
           return lastModified;
         }
         const written = { flip: () => { bytes[0] ^= 1; return bytes; },
-          grow: () => [...bytes, 0], truncate: () => bytes.slice(0, 10), same: () => bytes }[change]();
+          grow: () => [...bytes, 0], truncate: () => bytes.slice(0, 10),
+          same: () => bytes }[change]();
         const writable = await window.gameProfile.createWritable();
         await writable.write(new Uint8Array(written));
         await writable.close();
@@ -299,7 +300,8 @@ test('a .zip without USERS.DAT, or one damaged, is refused in plain words', () =
     const stored = ZipOf(join(game, 'BLASTMOOR', 'userdata'), 'stored.zip', ['USERS.DAT'],
       ['-0']);
     const rows = [
-      ['readme.zip', readFileSync(ZipOf(game, 'readme.zip', ['README.TXT'])), /holds no USERS\.DAT/],
+      ['readme.zip', readFileSync(ZipOf(game, 'readme.zip', ['README.TXT'])),
+        /holds no USERS\.DAT/],
       ['deeper.zip', readFileSync(ZipOf(game, 'deeper.zip', ['BLASTMOOR/old'])),
         /holds no USERS\.DAT/],
       ['cut.zip', readFileSync(own).subarray(0, 100), /cannot read/],

@@ -452,6 +452,9 @@
     }
   }
 
+  const CHANGED_ELSEWHERE = 'Another program changed the file while it was open, nothing was ' +
+    'written, start again to edit what it holds now.';
+
   // Whether another program changed the file since the page read `read` from it: what it holds
   // now differs in size or in a byte, or its name names no file any more. Its times decide
   // nothing: a program that only touched it changed nothing the game reads.
@@ -589,9 +592,10 @@
         }
         Check(bytes.length === Long(at + 24));
         source = { name: parts[parts.length - 1], path: parts.filter(Boolean).join('/'),
-          bytes: bytes.slice(), crc: Long(at + 16), zip: file.name, userdata: DIRECTORY, profile: FILE,
-          writable: true, lastModified: new Date(1980 + (date >> 9), ((date >> 5) & 15) - 1,
-            date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2).getTime() };  // local
+          bytes: bytes.slice(), crc: Long(at + 16), zip: file.name, userdata: DIRECTORY,
+          profile: FILE, writable: true, lastModified: new Date(1980 + (date >> 9),
+            ((date >> 5) & 15) - 1, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2)
+            .getTime() };  // local time, as DOS keeps it
       }
     } catch (error) {
       throw new Error(file.name + UNREADABLE);
@@ -671,10 +675,7 @@
     if (state.failure) outcome = `The program stopped: ${state.failure.message}.${unchanged}`;
     else if (state.exitStatus === 255) outcome = `Stopped by the break key.${unchanged}`;
     else if (state.exitStatus) outcome = `Runtime error ${state.exitStatus}.${unchanged}`;
-    else if (state.changed) {
-      outcome = 'Another program changed the file while it was open, nothing was written, ' +
-        'start again to edit what it holds now.';
-    }
+    else if (state.changed) outcome = CHANGED_ELSEWHERE;
     else if (!inPlace && written) outcome = `Download the edited ${name}.`;
     else if (downloaded) outcome = `${name} could not be written back; download the edited file.`;
     else if (written) {
