@@ -29,6 +29,9 @@ bool g_open = false;
 Platform::FileHandle g_handle;
 // The file's stamp as found at the open; all zero when it could not be read.
 Platform::FileStamp g_saved_stamp;
+// Whether the file as opened is kept beside it, which its first write waits for (the
+// caller keeps it first: the Editor, before it stores the settings).
+bool g_backup_kept = false;
 
 [[noreturn]] void Stop(uint16_t error_number, Site site) {
   FatalIoStop(error_number, CodeLocation{CodeModule::kDataFile, site});
@@ -68,6 +71,7 @@ OpenResult OpenDataFile(ShortText path, int32_t expected_size) {
   if (Platform::FileOpenReadWrite(path.chars, path.length, handle) != 0) return kCannotOpen;
   g_handle = handle;
   g_open = true;
+  g_backup_kept = false;
   // A stamp of an earlier open must not end up on this file.
   g_saved_stamp = Platform::FileStamp{};
   if (expected_size != 0 && FileSize() != expected_size) return kWrongSize;
@@ -98,6 +102,13 @@ uint8_t CheckDataFile() {
   return Platform::FileCheckUnchanged(g_handle) == 0 ? 0 : 1;
 }
 
+uint8_t KeepBackup() {
+  if (!g_open) return 1;
+  if (g_backup_kept) return 0;
+  g_backup_kept = Platform::FileKeepBackup(g_handle) == 0;
+  return g_backup_kept ? 0 : 1;
+}
+
 uint8_t CloseDataFile() {
   // Nothing open is nothing closed.
   if (!g_open) return 1;
@@ -113,6 +124,7 @@ void ResetDataFile() {
   g_open = false;
   g_handle = Platform::FileHandle{};
   g_saved_stamp = Platform::FileStamp{};
+  g_backup_kept = false;
 }
 
 }  // namespace DataFile

@@ -19,11 +19,16 @@ OpenResult OpenDataFile(ShortText path, int32_t expected_size);
 // The byte at `offset`. Fatal (runtime error) when it cannot be read: 100 past the end.
 uint8_t ReadByteAt(int32_t offset);
 // Stores `value` at `offset`. Fatal when it cannot be written: 101 when nothing is stored.
+// The first write of an open comes only after KeepBackup answered 0.
 void WriteByteAt(int32_t offset, uint8_t value);
 // 0 while the open file holds what was read and written; 1 when another program changed its
 // bytes, resized, removed or replaced it meanwhile (nothing should be written to it then), or
 // when no file is open.
 uint8_t CheckDataFile();
+// Keeps the file as it is now, not yet written by this open, as its backup beside it, flushed
+// to the disk: 0 when kept (once an open), 1 when it could not be kept (or no file is open),
+// in which case nothing should be written to the file.
+uint8_t KeepBackup();
 // Puts the remembered stamp back and closes: 0 when closed, 1 when closing failed. A file
 // that was not written keeps a stamp that another program gave it meanwhile.
 uint8_t CloseDataFile();

@@ -27,7 +27,7 @@ constexpr OpenFailure kOpenFailures[] = {
 };
 
 // A close that fails after saving means the new bytes may not be on disk, and a file changed
-// by another program meanwhile is not written at all: saying "updated" then would report a
+// by another program meanwhile, or one whose backup could not be made, is not written at all: saying "updated" then would report a
 // failure as success.
 constexpr FixedText kNotSavedReason = Fixed(" can't be written to disk...");
 
@@ -84,15 +84,17 @@ void EditSettings() {
   const bool saved = RunEditLoop(settings);
   // A file that another program changed since it was read is left as
   // that program left it: writing would change a file that no longer holds what was shown.
-  const bool unchanged = saved && DataFile::CheckDataFile() == 0;
-  if (unchanged) {
+  // Nor is one whose old bytes could not be kept beside it: the player could not go back.
+  const bool writable =
+      saved && DataFile::CheckDataFile() == 0 && DataFile::KeepBackup() == 0;
+  if (writable) {
     StoreSettings(settings);
     ClosingMessage = ToShortText(kSavedMessage);
   } else if (!saved) {
     ClosingMessage = ToShortText(kAbortedMessage);
   }
   const uint8_t close_failed = DataFile::CloseDataFile();
-  if (saved && (!unchanged || close_failed != 0)) ReportFileFailure(kNotSavedReason);
+  if (saved && (!writable || close_failed != 0)) ReportFileFailure(kNotSavedReason);
 }
 
 }  // namespace Editor

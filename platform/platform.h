@@ -117,6 +117,19 @@ uint16_t FileClose(FileHandle handle);
 // puts the old time back, does. Where no other program can touch the file meanwhile (DOS),
 // always 0; the page, which writes the file back at its close, checks there what it can see.
 uint16_t FileCheckUnchanged(FileHandle handle);
+// No DOS function: keeps what the open file holds now, before this program's first write to
+// it, as its backup beside it (userdata/USERS.DAT.BAK; on DOS, 8.3, USERDATA\USERS.BAK), with
+// the file's date and time, written and flushed to the disk before it returns 0. An older
+// backup is replaced only by a whole new one: on an error (a full disk, a folder that cannot
+// be written) it stays as it was, and nothing may be written to the file. The page keeps its
+// own backup when it writes the file back, and answers 0.
+uint16_t FileKeepBackup(FileHandle handle);
+// No DOS function: puts the backup back in place of the open file's bytes, with the backup's
+// date and time, after keeping what the file held as the new backup, so that a second
+// restore undoes the first; flushed before it returns 0. The file not found's error number
+// (2, ENOENT, ERROR_FILE_NOT_FOUND) when there is no backup. Only the programs that restore
+// from their command line (the terminal program, bmedit.exe) implement it.
+uint16_t FileRestoreBackup(FileHandle handle);
 
 // Functions 19h and 47h: remembers the current drive and directory. Never fails.
 void RememberDirectory(DirectoryMark& mark);

@@ -11,12 +11,7 @@ namespace {
 // The status of a read that delivered no byte: the file ends before the record does.
 constexpr uint8_t kStatusReadPastEnd = 100;
 
-void Emit(Reason reason, const char* subject, const char* detail) {
-  static char line[8192];
-  if (LineOf(reason, CommandLineHost::Words(), subject, detail, line, sizeof line)) {
-    CommandLineHost::Write(CommandLineHost::Stream::kError, line);
-  }
-}
+void Emit(Reason reason, const char* subject, const char* detail) { Say(reason, subject, detail); }
 
 void WriteFinalScreen() {
   uint8_t text[PcModel::kColumns];
@@ -47,15 +42,32 @@ void ReportOpen(uint8_t status) {
     return;
   }
   if (OpenRecord::ChangedByOther()) Emit(Reason::kChangedByOther, name, "");
+  const uint16_t backup_error = OpenRecord::BackupError();
+  if (backup_error != 0) {
+    Emit(Reason::kBackupFailed, name, CommandLineHost::ErrorWords(backup_error));
+  }
   const char* twin = CommandLineHost::CaseTwinOf(name);
   if (status == 0 && twin != nullptr) Emit(Reason::kCaseTwin, name, twin);
 }
 
 }  // namespace
 
+void Say(Reason reason, const char* subject, const char* detail) {
+  static char line[8192];
+  if (!LineOf(reason, CommandLineHost::Words(), subject, detail, line, sizeof line)) return;
+  const CommandLineHost::Stream stream = reason == Reason::kRestored
+                                             ? CommandLineHost::Stream::kOutput
+                                             : CommandLineHost::Stream::kError;
+  CommandLineHost::Write(stream, line);
+}
+
 void Report(uint8_t status) {
   if (status == 0) WriteFinalScreen();
   CommandLineHost::WriteClosingLines();
+  ReportReasons(status);
+}
+
+void ReportReasons(uint8_t status) {
   if (status == 0 && !OpenRecord::Tried()) {
     const char* directory = CommandLineHost::CurrentDirectory();
     if (*directory != '\0') Emit(Reason::kNotFound, directory, "");

@@ -22,6 +22,10 @@ enum class Reason : uint8_t {
   kChangedByOther,  // another program changed the file's data while it was open
   kStampLost,       // saved, but its date and time could not be kept
   kCaseTwin,        // edited one of two names that differ only in case
+  kBackupFailed,    // the backup could not be made, so nothing was written
+  kNoBackup,        // a restore found no backup to put back
+  kRestoreFailed,   // a restore could not put the backup back
+  kRestored,        // a restore put the backup back (standard output)
   kCount,
 };
 
@@ -32,6 +36,7 @@ struct Words {
   const char* not_found_remedy;    // after where it looked
   const char* read_only_remedy;    // after "<file> is read-only: "
   const char* permissions_remedy;  // after "you may not change <file>: "
+  const char* backup_file;         // "userdata/USERS.DAT.BAK", with the platform's separator
 };
 
 // The line of `reason`, "bmedit: " and its words with `subject` (the file or the folder
@@ -47,5 +52,12 @@ const char* DecimalOf(int64_t value, char (&digits)[21]);
 // Everything after a run that ended with `status`: the final screen after a normal end, the
 // program's standard output, then the reasons on standard error.
 void Report(uint8_t status);
+
+// The reasons alone, on standard error: what the save file's open and its save left, as
+// after a run that ended with `status`.
+void ReportReasons(uint8_t status);
+
+// The line of `reason` on standard error (standard output for kRestored).
+void Say(Reason reason, const char* subject, const char* detail);
 
 }  // namespace AfterRun

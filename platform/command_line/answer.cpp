@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/command_line/host.h"
+#include "platform/command_line/restore.h"
 
 namespace CommandLine {
 namespace {
@@ -97,9 +98,12 @@ int Answer(int argc, char** argv, const Habits& habits, const HelpTexts& help_te
       WriteText(Stream::kError, parsed.text);
       return kStatusUsage;
     case Outcome::kRun:
+    case Outcome::kRestore:
       break;
   }
-  if (*parsed.game_directory == '\0') return -1;
+  // In the game's folder the run goes on; a restore is done at once.
+  const bool restore = parsed.outcome == Outcome::kRestore;
+  if (*parsed.game_directory == '\0') return restore ? Restore::Run() : -1;
   const char* folder = GameFolder(parsed.game_directory, habits);
   if (folder == nullptr) {
     WriteText(Stream::kError, NotAFolder(parsed.game_directory));
@@ -109,7 +113,7 @@ int Answer(int argc, char** argv, const Habits& habits, const HelpTexts& help_te
     WriteText(Stream::kError, EnterFailure(parsed.game_directory, CommandLineHost::LastFailure()));
     return kStatusUsage;
   }
-  return -1;
+  return restore ? Restore::Run() : -1;
 }
 
 }  // namespace CommandLine

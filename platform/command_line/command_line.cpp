@@ -15,6 +15,7 @@ constexpr const char* kVersionLine = "bmedit " BMEDIT_VERSION;
 // the platforms give.
 constexpr const char* kHelpStart =
     "Usage: bmedit [GAME_DIR]\n"
+    "       bmedit --restore [GAME_DIR]\n"
     "       bmedit --help | --version\n"
     "\n"
     "Edits the save file of the DOS game Blastmoor in a full-screen form: the\n"
@@ -24,6 +25,11 @@ constexpr const char* kHelpSettings =
     "Up, Speed Up, Rapid Fire, Spread Shot, Mega Laser Parts), names matched\n"
     "without regard to case.\n"
     "\n";
+constexpr const char* kHelpBackup =
+    "\nBefore its first save of a run it keeps the file as it was, with its date,\nas ";
+constexpr const char* kHelpRestore =
+    "; --restore puts that back and keeps the save it\n"
+    "replaced as the backup, so a second --restore undoes the first.\n";
 constexpr const char* kHelpDisplay = "\nThe form is the PC's 80x25 screen; a smaller\n";
 constexpr const char* kHelpKeys =
     " shows the part that fits.\n"
@@ -38,9 +44,11 @@ constexpr const char* kHelpKeys =
 constexpr const char* kHelpBreak = "stop at once, save nothing (exit status 255)\n";
 constexpr const char* kHelpOptionsHeading = "\nOptions:\n";
 constexpr const char* kHelpOptions =
+    "  --restore             put the backup back in place of the save file\n"
     "  -h, -?, --help        show this help and exit\n"
     "  -V, --version         show the version and exit\n";
 constexpr const char* kHelpOptionsWithSlash =
+    "  --restore, /restore   put the backup back in place of the save file\n"
     "  -h, -?, /?, --help    show this help and exit\n"
     "  -V, --version         show the version and exit\n";
 constexpr const char* kHelpStatusStart =
@@ -64,11 +72,12 @@ Text Help(const Habits& habits, const HelpTexts& texts) {
   const char* padding = kPadding + (sizeof kPadding - 1 - blanks);
   const char* options = habits.slash_help ? kHelpOptionsWithSlash : kHelpOptions;
   const Text help{
-      {kHelpStart, texts.save_file, kHelpSettings, texts.where, kHelpDisplay, texts.display,
-       kHelpKeys, "  ", texts.break_key, padding, kHelpBreak, kHelpOptionsHeading, options,
-       kHelpStatusStart, texts.cannot_start, kHelpStatuses, texts.read_more, "\n"},
-      18};
-  static_assert(18 <= kTextPieces);
+      {kHelpStart, texts.save_file, kHelpSettings, texts.where, kHelpBackup, texts.backup_file,
+       kHelpRestore, kHelpDisplay, texts.display, kHelpKeys, "  ", texts.break_key, padding,
+       kHelpBreak, kHelpOptionsHeading, options, kHelpStatusStart, texts.cannot_start,
+       kHelpStatuses, texts.read_more, "\n"},
+      21};
+  static_assert(21 <= kTextPieces);
   return help;
 }
 
@@ -87,19 +96,35 @@ Parsed Refusal(const char* problem, const char* argument = "", const char* end =
 struct Option {
   const char* name;
   Outcome outcome;
-  bool slash_form;  // taken only where the habits have slash_help
+  bool slash_form;  // taken only where the habits have slash_help, in any letter case
 };
 
 constexpr Option kOptions[] = {
     {"--help", Outcome::kShowHelp, false},       {"-h", Outcome::kShowHelp, false},
     {"-?", Outcome::kShowHelp, false},           {"/?", Outcome::kShowHelp, true},
     {"--version", Outcome::kShowVersion, false}, {"-V", Outcome::kShowVersion, false},
+    {"--restore", Outcome::kRestore, false},     {"/restore", Outcome::kRestore, true},
 };
+
+char Lower(char character) {
+  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                              : character;
+}
+
+// Windows' own programs take their slash options in any letter case: "/RESTORE".
+bool SameIgnoringCase(const char* text, const char* lower) {
+  for (; *lower != '\0'; ++text, ++lower) {
+    if (Lower(*text) != *lower) return false;
+  }
+  return *text == '\0';
+}
 
 const Option* FindOption(const char* argument, const Habits& habits) {
   for (const Option& option : kOptions) {
     if (option.slash_form && !habits.slash_help) continue;
-    if (strcmp(argument, option.name) == 0) return &option;
+    const bool same = option.slash_form ? SameIgnoringCase(argument, option.name)
+                                        : strcmp(argument, option.name) == 0;
+    if (same) return &option;
   }
   return nullptr;
 }
@@ -107,7 +132,8 @@ const Option* FindOption(const char* argument, const Habits& habits) {
 bool IsOption(const char* argument, const Habits& habits) {
   // A lone "-" is a name, as it is to most programs that take paths.
   if (argument[0] == '-' && argument[1] != '\0') return true;
-  return habits.slash_help && strcmp(argument, "/?") == 0;
+  return habits.slash_help &&
+         (strcmp(argument, "/?") == 0 || SameIgnoringCase(argument, "/restore"));
 }
 
 // Windows' device names, matched without regard to case. A row ending in '#' takes one
@@ -183,6 +209,11 @@ Parsed Parse(int argc, char* const* argv, const Habits& habits, const HelpTexts&
     if (is_option) {
       const Option* option = FindOption(argument, habits);
       if (option == nullptr) return Refusal("unknown option '", argument, "'");
+      // What to do in the game directory, which may still follow.
+      if (option->outcome == Outcome::kRestore) {
+        parsed.outcome = Outcome::kRestore;
+        continue;
+      }
       parsed = Parsed{};
       parsed.outcome = option->outcome;
       parsed.text = option->outcome == Outcome::kShowHelp ? Help(habits, help_texts)

@@ -1,4 +1,4 @@
-// The command line of the terminal programs: bmedit [GAME_DIR], --help, --version.
+// The command line of the terminal programs: bmedit [GAME_DIR], --restore, --help, --version.
 //
 // Portable: it reads only argv and builds the texts to print. Entering the game directory
 // and printing are the platform's, and so are the help's words for its keys, its files and
@@ -22,6 +22,7 @@ enum class Outcome : uint8_t {
   kRun,          // edit: in game_directory when it is not empty, else in the current one
   kShowHelp,     // print text on standard output, exit kStatusShown
   kShowVersion,  // the same, with the version line
+  kRestore,      // put the backup back, in game_directory as for kRun
   kUsageError,   // print text on standard error, exit kStatusUsage
 };
 
@@ -57,6 +58,7 @@ struct Habits {
 // a line end, unless it says otherwise.
 struct HelpTexts {
   const char* save_file;     // the save file's path, with the platform's separator
+  const char* backup_file;   // the backup's path beside it, likewise
   const char* where;         // where to start it and what to pass: whole lines, line ends too
   const char* break_key;     // the key that stops at once, as its keyboard names it
   const char* display;       // what the form is shown in, as "a smaller ... shows the part"
@@ -65,7 +67,8 @@ struct HelpTexts {
 };
 
 // Reads argv[1] to argv[argc - 1]. Options are taken in order, so the first of --help,
-// --version or an unknown option decides; "--" ends the options. The help is built with
+// --version or an unknown option decides; --restore (and "/restore" with slash_help, in any
+// letter case) changes what is done in the game directory; "--" ends the options. The help is built with
 // `help_texts`. With `habits.quote_for_last_backslash` the game directory's closing quote is
 // replaced in argv itself by the backslash it stands for.
 Parsed Parse(int argc, char* const* argv, const Habits& habits, const HelpTexts& help_texts);

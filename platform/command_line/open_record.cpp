@@ -8,6 +8,7 @@ uint16_t g_error = 0;
 uint8_t g_path[255];
 uint8_t g_path_length = 0;
 bool g_changed_by_other = false;
+uint16_t g_backup_error = 0;
 
 }  // namespace
 
@@ -30,5 +31,9 @@ const uint8_t* Path(uint8_t& length) {
 void NoteChangedByOther() { g_changed_by_other = true; }
 
 bool ChangedByOther() { return g_changed_by_other; }
+
+void NoteBackupFailed(uint16_t error) { g_backup_error = error; }
+
+uint16_t BackupError() { return g_backup_error; }
 
 }  // namespace OpenRecord

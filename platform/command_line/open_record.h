@@ -21,4 +21,10 @@ void NoteChangedByOther();
 // Whether a save was refused so since the program started.
 bool ChangedByOther();
 
+// Called by the platform's FileKeepBackup when the backup could not be made, with the
+// platform's error number; the save then writes nothing.
+void NoteBackupFailed(uint16_t error);
+// The error of the last backup that could not be made, 0 when none failed.
+uint16_t BackupError();
+
 }  // namespace OpenRecord

@@ -16,6 +16,7 @@ enum class Slot : uint8_t {
   kNotFoundRemedy,
   kReadOnlyRemedy,
   kPermissionsRemedy,
+  kBackupFile,
   kRecordBytes,  // the smallest save file's size
 };
 
@@ -24,7 +25,7 @@ struct Piece {
   const char* text;
 };
 
-constexpr uint8_t kPiecesPerLine = 7;
+constexpr uint8_t kPiecesPerLine = 9;
 
 struct Row {
   Reason reason;
@@ -92,6 +93,35 @@ constexpr Row kReasons[] = {
       {Slot::kText, "; its folder also holds "},
       {Slot::kDetail, nullptr},
       {Slot::kText, ", the same name in other letter case, which was left alone"}}},
+    {Reason::kBackupFailed,
+     {{Slot::kText, "nothing was written to "},
+      {Slot::kSubject, nullptr},
+      {Slot::kText, ": its backup, "},
+      {Slot::kBackupFile, nullptr},
+      {Slot::kText, ", could not be made ("},
+      {Slot::kDetail, nullptr},
+      {Slot::kText, "); free room on the disk or let the folder be written, then start "},
+      {Slot::kProgram, nullptr},
+      {Slot::kText, " again"}}},
+    {Reason::kNoBackup,
+     {{Slot::kText, "no backup to put back: "},
+      {Slot::kSubject, nullptr},
+      {Slot::kText, " does not exist; "},
+      {Slot::kProgram, nullptr},
+      {Slot::kText, " keeps one there when it first saves"}}},
+    {Reason::kRestoreFailed,
+     {{Slot::kText, "could not put back "},
+      {Slot::kSubject, nullptr},
+      {Slot::kText, ": "},
+      {Slot::kDetail, nullptr}}},
+    {Reason::kRestored,
+     {{Slot::kText, "put back "},
+      {Slot::kSubject, nullptr},
+      {Slot::kText, " in place of "},
+      {Slot::kDetail, nullptr},
+      {Slot::kText, ", which is now the backup: "},
+      {Slot::kProgram, nullptr},
+      {Slot::kText, " --restore again goes back to it"}}},
 };
 static_assert(sizeof kReasons / sizeof kReasons[0] == static_cast<uint8_t>(Reason::kCount),
               "one row for each reason");
@@ -140,6 +170,7 @@ bool LineOf(Reason reason, const Words& words, const char* subject, const char* 
       words.not_found_remedy,
       words.read_only_remedy,
       words.permissions_remedy,
+      words.backup_file,
       DecimalOf(Editor::kRecordEnd, digits),
   };
   static_assert(sizeof values / sizeof values[0] == static_cast<uint8_t>(Slot::kRecordBytes) + 1,

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -387,6 +388,155 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
   if (stat(file->path, &named) != 0) return ErrorNumber();
   if (named.st_dev != file->device || named.st_ino != file->inode) return ESTALE;
   return CompareWithCopy(*file);
+}
+
+namespace {
+
+// The backup beside the file, the name the page gives it too, and the name it is written
+// under until it is whole, so that an older backup is replaced only by a complete one.
+constexpr char kBackupName[] = "USERS.DAT.BAK";
+constexpr char kBackupPartName[] = "USERS.DAT.BAK.part";
+
+// `name` in the folder of `file`'s path; false when it does not fit.
+bool Beside(const OpenFile& file, const char* name, char (&path)[kResolvedCapacity]) {
+  const char* slash = strrchr(file.path, '/');
+  const size_t folder = slash == nullptr ? 0 : static_cast<size_t>(slash - file.path) + 1;
+  if (folder + strlen(name) >= sizeof path) return false;
+  memcpy(path, file.path, folder);
+  strcpy(path + folder, name);
+  return true;
+}
+
+// Writes all of `count` bytes at `offset`; ENOSPC for a disk that takes no more.
+uint16_t WriteAllAt(int descriptor, const uint8_t* bytes, size_t count, int64_t offset) {
+  while (count > 0) {
+    const ssize_t put = pwrite(descriptor, bytes, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return ErrorNumber();
+    if (put == 0) return ENOSPC;
+    bytes += put;
+    count -= static_cast<size_t>(put);
+    offset += put;
+  }
+  return 0;
+}
+
+// Copies every byte of `from` into `to` from its start; `to` ends where `from` does.
+uint16_t CopyBytes(int from, int to) {
+  int64_t offset = 0;
+  for (;;) {
+    const ssize_t got = ReadPiece(from, offset);
+    if (got < 0) return ErrorNumber();
+    if (got == 0) break;
+    const uint16_t error = WriteAllAt(to, g_piece, static_cast<size_t>(got), offset);
+    if (error != 0) return error;
+    offset += got;
+  }
+  return ftruncate(to, static_cast<off_t>(offset)) == 0 ? 0 : ErrorNumber();
+}
+
+// Gives `descriptor` the modification time of `status` (both times given, for FUSE) and
+// flushes it to the disk.
+uint16_t StampAndFlush(int descriptor, const struct stat& status) {
+  struct stat own;
+  if (fstat(descriptor, &own) != 0) return ErrorNumber();
+  const timespec times[2] = {AccessTime(own), ModificationTime(status)};
+  if (futimens(descriptor, times) != 0) return ErrorNumber();
+  return FlushToDisk(descriptor);
+}
+
+// The folder's entries reach the disk too, so that a rename survives a power cut. File
+// systems that cannot flush a folder (some FUSE ones) keep their entries their own way.
+void FlushFolder(const char* path) {
+  char folder[kResolvedCapacity];
+  strcpy(folder, path);
+  char* slash = strrchr(folder, '/');
+  if (slash == nullptr) {
+    strcpy(folder, ".");
+  } else {
+    slash[1] = '\0';
+  }
+  const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  FlushDrive(descriptor);
+  close(descriptor);
+}
+
+// What `file` holds now, with its date and time, as a whole new file at `part`, flushed.
+uint16_t WritePart(const OpenFile& file, const char* part) {
+  struct stat status;
+  if (fstat(file.descriptor, &status) != 0) return ErrorNumber();
+  // A part left by a run that was cut off is only a part.
+  if (unlink(part) != 0 && errno != ENOENT) return ErrorNumber();
+  int descriptor;
+  do {
+    descriptor = open(part, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return ErrorNumber();
+  uint16_t error = CopyBytes(file.descriptor, descriptor);
+  if (error == 0) error = StampAndFlush(descriptor, status);
+  if (close(descriptor) != 0 && error == 0) error = ErrorNumber();
+  if (error != 0) unlink(part);
+  return error;
+}
+
+}  // namespace
+
+uint16_t FileKeepBackup(FileHandle handle) {
+  const OpenFile* file = FindOpenFile(handle.value);
+  if (file == nullptr) return EBADF;
+  char backup[kResolvedCapacity];
+  char part[kResolvedCapacity];
+  if (!Beside(*file, kBackupName, backup) || !Beside(*file, kBackupPartName, part)) {
+    return ENAMETOOLONG;
+  }
+  const uint16_t error = WritePart(*file, part);
+  if (error != 0) return error;
+  if (rename(part, backup) != 0) {
+    const uint16_t rename_error = ErrorNumber();
+    unlink(part);
+    return rename_error;
+  }
+  FlushFolder(backup);
+  return 0;
+}
+
+uint16_t FileRestoreBackup(FileHandle handle) {
+  OpenFile* file = FindOpenFile(handle.value);
+  if (file == nullptr) return EBADF;
+  char backup[kResolvedCapacity];
+  char part[kResolvedCapacity];
+  if (!Beside(*file, kBackupName, backup) || !Beside(*file, kBackupPartName, part)) {
+    return ENAMETOOLONG;
+  }
+  int source;
+  do {
+    source = open(backup, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (source < 0 && errno == EINTR);
+  if (source < 0) return ErrorNumber();
+  struct stat kept;
+  uint16_t error = fstat(source, &kept) != 0 ? ErrorNumber() : 0;
+  if (error == 0 && !S_ISREG(kept.st_mode)) error = ENOENT;
+  // The file as it is now is kept whole before a byte of it changes; the backup itself
+  // becomes the new one only once the file holds what it held.
+  if (error == 0) error = WritePart(*file, part);
+  if (error == 0) {
+    error = CopyBytes(source, file->descriptor);
+    file->written = true;
+    if (error == 0) error = StampAndFlush(file->descriptor, kept);
+    if (error != 0) unlink(part);
+  }
+  close(source);
+  if (error == 0 && rename(part, backup) != 0) {
+    error = ErrorNumber();
+    unlink(part);
+  }
+  if (error == 0) FlushFolder(backup);
+  // What the file holds now is this program's own.
+  TakeCopy(*file);
+  NoteOwnTime(*file);
+  return error;
 }
 
 uint16_t TakeStampLoss(char (&path)[kResolvedCapacity]) {

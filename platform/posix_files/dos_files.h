@@ -41,6 +41,11 @@ uint16_t FileGetStamp(Platform::FileHandle handle, Platform::FileStamp& stamp);
 uint16_t FileSetStamp(Platform::FileHandle handle, const Platform::FileStamp& stamp);
 uint16_t FileClose(Platform::FileHandle handle);
 uint16_t FileCheckUnchanged(Platform::FileHandle handle);
+// The backup is USERS.DAT.BAK in the file's folder, written as USERS.DAT.BAK.part and renamed
+// once whole and flushed (the folder flushed too); the part is removed on an error. A restore
+// answers ENOENT when there is no backup (or it is no regular file).
+uint16_t FileKeepBackup(Platform::FileHandle handle);
+uint16_t FileRestoreBackup(Platform::FileHandle handle);
 // The error with which the stamp of a file that was written could not be put back (a file
 // the user may write but does not own: EPERM), with the file's name; 0 when none was lost
 // since the last call.

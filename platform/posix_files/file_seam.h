@@ -22,6 +22,8 @@ enum Service : uint8_t {
   kServiceGetAttributes,
   kServiceCheckUnchanged,
   kServiceFlush,  // the flush to disk inside a close, which flushes only a written file
+  kServiceKeepBackup,
+  kServiceRestoreBackup,
   kServiceCount,
 };
 

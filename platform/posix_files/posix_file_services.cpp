@@ -76,6 +76,20 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
   return error;
 }
 
+// The line after the run says why no backup, and so no save, could be made.
+uint16_t FileKeepBackup(FileHandle handle) {
+  const FileSeam::Fault fault = FileSeam::Take(FileSeam::kServiceKeepBackup);
+  const uint16_t error = fault.hit ? fault.error : PosixDos::FileKeepBackup(handle);
+  if (error != 0) OpenRecord::NoteBackupFailed(error);
+  return error;
+}
+
+uint16_t FileRestoreBackup(FileHandle handle) {
+  const FileSeam::Fault fault = FileSeam::Take(FileSeam::kServiceRestoreBackup);
+  if (fault.hit) return fault.error;
+  return PosixDos::FileRestoreBackup(handle);
+}
+
 void RememberDirectory(DirectoryMark& mark) { PosixDos::RememberDirectory(mark); }
 
 uint16_t ReturnToDirectory(const DirectoryMark& mark) {

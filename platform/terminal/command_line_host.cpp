@@ -24,6 +24,7 @@ constexpr AfterRun::Words kWords = {
     .not_found_remedy = "start bmedit in the game's directory, or name it: bmedit GAME_DIR",
     .read_only_remedy = "allow writing to it (chmod u+w), then start bmedit again",
     .permissions_remedy = "its owner and permissions keep you out (see ls -l)",
+    .backup_file = "userdata/USERS.DAT.BAK",
 };
 
 // The refusals of PosixDos's open, by errno; any other is said in the system's words.

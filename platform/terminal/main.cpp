@@ -34,6 +34,7 @@ constexpr CommandLine::Habits kHabits = {
 // takes for the PC's Ctrl-Break, and the manual page is installed with the program.
 constexpr CommandLine::HelpTexts kHelpTexts = {
     .save_file = "userdata/users.dat",
+    .backup_file = "userdata/USERS.DAT.BAK",
     .where =
         "GAME_DIR is the game's directory, the one that holds userdata/; its userdata\n"
         "directory or userdata/users.dat name it too. Without it, the current one.\n",

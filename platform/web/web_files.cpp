@@ -236,6 +236,12 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
   return IsProfileHandle(handle) ? 0 : kInvalidHandle;
 }
 
+// The page keeps the file as it was chosen, and writes USERS.DAT.BAK beside it itself when it
+// writes the file back in place.
+uint16_t FileKeepBackup(FileHandle handle) {
+  return IsProfileHandle(handle) ? 0 : kInvalidHandle;
+}
+
 void RememberDirectory(DirectoryMark& mark) {
   mark = DirectoryMark{};
   mark.words[0] = g_game.current;

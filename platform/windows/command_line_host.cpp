@@ -25,6 +25,7 @@ constexpr AfterRun::Words kWords = {
     .permissions_remedy =
         "see the Security tab of its Properties (under Program Files, run "
         "bmedit.exe as administrator)",
+    .backup_file = "userdata\\USERS.DAT.BAK",
 };
 
 std::string Utf8(const wchar_t* text) {

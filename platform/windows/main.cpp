@@ -32,6 +32,7 @@ constexpr CommandLine::Habits kHabits = {
 // pages) as further reading only.
 constexpr CommandLine::HelpTexts kHelpTexts = {
     .save_file = "userdata\\users.dat",
+    .backup_file = "userdata\\USERS.DAT.BAK",
     .where =
         "GAME_DIR is the game's folder, the one that holds userdata\\; without it, the\n"
         "current folder, which is bmedit.exe's own when it is double-clicked. So copy\n"

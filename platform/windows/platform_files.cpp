@@ -189,6 +189,92 @@ uint16_t OpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) 
   return 0;
 }
 
+// The backup beside the file, the name the page gives it too, and the name it is written
+// under until it is whole, so that an older backup is replaced only by a complete one.
+constexpr wchar_t kBackupName[] = L"USERS.DAT.BAK";
+constexpr wchar_t kBackupPartName[] = L"USERS.DAT.BAK.part";
+wchar_t g_backup[kFullNameCapacity];
+wchar_t g_backup_part[kFullNameCapacity];
+
+// The backup's and its part's full names beside the file of `slot`; false when too long.
+bool TakeBackupNames(int32_t slot) {
+  const wchar_t* full = g_full_names[slot];
+  DWORD folder = 0;
+  for (DWORD i = 0; full[i] != L'\0'; ++i) {
+    if (full[i] == L'\\' || full[i] == L'/') folder = i + 1;
+  }
+  const DWORD room = kFullNameCapacity - folder;
+  if (sizeof kBackupPartName / sizeof kBackupPartName[0] > room) return false;
+  lstrcpynW(g_backup, full, static_cast<int>(folder + 1));
+  lstrcpynW(g_backup_part, full, static_cast<int>(folder + 1));
+  lstrcpyW(g_backup + folder, kBackupName);
+  lstrcpyW(g_backup_part + folder, kBackupPartName);
+  return true;
+}
+
+// Copies every byte of `from` (its position kept) over `to` from its start; `to` then ends
+// where `from` does.
+uint16_t CopyBytes(HANDLE from, HANDLE to) {
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  if (!SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) return LastError();
+  int64_t offset = 0;
+  for (;;) {
+    DWORD got = 0;
+    const uint16_t error = ReadPiece(from, offset, got);
+    if (error != 0) return error;
+    if (got == 0) break;
+    DWORD put = 0;
+    if (!WriteFile(to, g_piece, got, &put, nullptr)) return LastError();
+    if (put != got) return ERROR_DISK_FULL;
+    offset += got;
+  }
+  return SetEndOfFile(to) ? 0 : LastError();
+}
+
+// Gives `to` the last-write time of `from` (its last-access time kept) and flushes it.
+uint16_t StampAndFlush(HANDLE to, HANDLE from) {
+  FILETIME written;
+  FILETIME accessed;
+  if (!GetFileTime(from, nullptr, nullptr, &written) ||
+      !GetFileTime(to, nullptr, &accessed, nullptr) || !FlushFileBuffers(to) ||
+      !SetFileTime(to, nullptr, &accessed, &written) || !FlushFileBuffers(to)) {
+    return LastError();
+  }
+  return 0;
+}
+
+// What `file` holds now, with its last-write time, as a whole new file at the part's name.
+uint16_t WritePart(HANDLE file) {
+  HANDLE copy = CreateFileW(g_backup_part, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (copy == INVALID_HANDLE_VALUE) return LastError();
+  uint16_t error = CopyBytes(file, copy);
+  if (error == 0) error = StampAndFlush(copy, file);
+  if (!CloseHandle(copy) && error == 0) error = LastError();
+  if (error != 0) DeleteFileW(g_backup_part);
+  return error;
+}
+
+// The part, whole and flushed, becomes the backup; the rename reaches the disk before it
+// returns.
+uint16_t PartBecomesBackup() {
+  if (MoveFileExW(g_backup_part, g_backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  const uint16_t error = LastError();
+  DeleteFileW(g_backup_part);
+  return error;
+}
+
+uint16_t KeepBackup(FileHandle handle) {
+  HANDLE file = Handle(handle);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  if (!TakeBackupNames(handle.value - 1)) return ERROR_FILENAME_EXCED_RANGE;
+  const uint16_t error = WritePart(file);
+  return error != 0 ? error : PartBecomesBackup();
+}
+
 }  // namespace
 
 namespace Platform {
@@ -214,6 +300,40 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
       error == ERROR_PATH_NOT_FOUND) {
     OpenRecord::NoteChangedByOther();
   }
+  return error;
+}
+
+// The line after the run says why no backup, and so no save, could be made.
+uint16_t FileKeepBackup(FileHandle handle) {
+  const uint16_t error = KeepBackup(handle);
+  if (error != 0) OpenRecord::NoteBackupFailed(error);
+  return error;
+}
+
+// The file as it is is kept whole as the part before a byte of it changes; the backup becomes
+// the part's name only once the file holds what it held.
+uint16_t FileRestoreBackup(FileHandle handle) {
+  HANDLE file = Handle(handle);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  const int32_t slot = handle.value - 1;
+  if (!TakeBackupNames(slot)) return ERROR_FILENAME_EXCED_RANGE;
+  HANDLE backup = CreateFileW(g_backup, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (backup == INVALID_HANDLE_VALUE) return LastError();
+  uint16_t error = GetFileType(backup) == FILE_TYPE_DISK ? 0 : ERROR_FILE_NOT_FOUND;
+  if (error == 0) error = WritePart(file);
+  if (error == 0) {
+    g_written[slot] = true;
+    error = CopyBytes(backup, file);
+    if (error == 0) error = StampAndFlush(file, backup);
+    if (error != 0) DeleteFileW(g_backup_part);
+  }
+  CloseHandle(backup);
+  if (error == 0) error = PartBecomesBackup();
+  // What the file holds now is this program's own.
+  TakeCopy(file, g_copies[slot]);
+  FILETIME written;
+  if (GetFileTime(file, nullptr, nullptr, &written)) g_last_write_seen[slot] = Time(written);
   return error;
 }
 

@@ -25,6 +25,7 @@ std::string Joined(const CommandLine::Text& text) {
 // Texts of the test's own, to be found where the help puts a platform's words.
 constexpr CommandLine::HelpTexts kTexts = {
     .save_file = "SAVE-FILE",
+    .backup_file = "BACKUP-FILE",
     .where = "WHERE\n",
     .break_key = "BREAK-KEY",
     .display = "DISPLAY",
@@ -95,6 +96,11 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
           {{"--version"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
           {{"-V"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
           {{"--version", "--help"}, Outcome::kShowVersion, "", "bmedit " BMEDIT_VERSION "\n"},
+          {{"--restore"}, Outcome::kRestore, "", ""},
+          {{"--restore", "/games/bm"}, Outcome::kRestore, "/games/bm", ""},
+          {{"/games/bm", "--restore"}, Outcome::kRestore, "/games/bm", ""},
+          {{"--restore", "--help"}, Outcome::kShowHelp, "", kUsage},
+          {{"--", "--restore"}, Outcome::kRun, "--restore", ""},
           {{"--foo"},
            Outcome::kUsageError,
            "",
@@ -135,6 +141,7 @@ TEST(CommandLine, EachArgumentListHasItsOutcome) {
            "bmedit: the game directory is an empty name; try 'bmedit --help'\n"},
           // Windows' forms are names elsewhere.
           {{"/?"}, Outcome::kRun, "/?", ""},
+          {{"/restore"}, Outcome::kRun, "/restore", ""},
           {{"NUL"}, Outcome::kRun, "NUL", ""},
           {{"games\""}, Outcome::kRun, "games\"", ""},
       },
@@ -155,6 +162,9 @@ TEST(CommandLine, WindowsFormsHaveTheirOutcomes) {
           {{"/?"}, Outcome::kShowHelp, "", kUsage},
           {{"-?"}, Outcome::kShowHelp, "", kUsage},
           {{"game", "/?"}, Outcome::kShowHelp, "", kUsage},
+          {{"/restore"}, Outcome::kRestore, "", ""},
+          {{"/RESTORE", "C:\\Games\\BM"}, Outcome::kRestore, "C:\\Games\\BM", ""},
+          {{"--restore"}, Outcome::kRestore, "", ""},
           {{"--", "/?"}, Outcome::kRun, "/?", ""},
           {{"/x"}, Outcome::kRun, "/x", ""},  // the folder \x of the current drive
           // "C:\Games\Blast Moor\" arrives with a quote where its last backslash was.
@@ -242,8 +252,9 @@ TEST(CommandLine, TheVersionIsTheProjects) {
 // Every reason is one line, "bmedit: " and its words, with the file or folder and the detail
 // in their places; the platform's words where it says them.
 TEST(AfterRun, EveryReasonIsOneLineWithItsSubjectAndDetail) {
-  constexpr AfterRun::Words kWords = {"SAVE-FILE", "PROGRAM", "NOT-FOUND-REMEDY",
-                                      "READ-ONLY-REMEDY", "PERMISSIONS-REMEDY"};
+  constexpr AfterRun::Words kWords = {"SAVE-FILE",          "PROGRAM",     "NOT-FOUND-REMEDY",
+                                      "READ-ONLY-REMEDY",   "PERMISSIONS-REMEDY",
+                                      "BACKUP-FILE"};
   using AfterRun::Reason;
   struct Expected {
     Reason reason;
@@ -260,6 +271,10 @@ TEST(AfterRun, EveryReasonIsOneLineWithItsSubjectAndDetail) {
       {Reason::kChangedByOther, "PROGRAM"},
       {Reason::kStampLost, "DETAIL"},
       {Reason::kCaseTwin, "DETAIL"},
+      {Reason::kBackupFailed, "BACKUP-FILE"},
+      {Reason::kNoBackup, "PROGRAM"},
+      {Reason::kRestoreFailed, "DETAIL"},
+      {Reason::kRestored, "DETAIL"},
   };
   static_assert(sizeof kLines / sizeof kLines[0] == static_cast<size_t>(Reason::kCount));
   for (const Expected& expected : kLines) {
