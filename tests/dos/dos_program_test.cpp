@@ -84,6 +84,12 @@ void RunCheck(const DosCase& dos_case, const Check& check, const Display& displa
         EXPECT_EQ(CaseTable::CheckStampKept(dos_case.game_directory), "");
       }
       break;
+    case CheckKind::kBackup:
+      // The backup's stamp as DOSBox leaves it: as a written file's (above), not put back.
+      EXPECT_EQ(CaseTable::CheckBackup(game_case, check, dos_case.game_directory,
+                                       CaseTable::kDosBackupName, false),
+                "");
+      break;
     case CheckKind::kStdout:
       EXPECT_EQ(CaseTable::Printable(std::string(reinterpret_cast<const char*>(result.stdout_bytes),
                                                  result.stdout_length)),

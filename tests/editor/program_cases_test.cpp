@@ -85,6 +85,9 @@ void RunCheck(const Case& game_case, const Check& check, const std::string& game
     case CheckKind::kStamp:
       EXPECT_EQ(CaseTable::CheckStampKept(game_directory), "");
       break;
+    case CheckKind::kBackup:
+      EXPECT_EQ(CaseTable::CheckBackup(game_case, check, game_directory), "");
+      break;
     case CheckKind::kStdout:
       EXPECT_EQ(CaseTable::Printable(std::string(machine.stdout_text, machine.stdout_length)),
                 CaseTable::Printable(check.text))

@@ -1,6 +1,8 @@
 #include "tests/support/case_table.h"
 
+#include <dirent.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -198,6 +200,7 @@ class Parser {
   bool SetUpLine(const std::vector<Word>& words);
   bool ProfileLine(const std::vector<Word>& words);
   bool PokeLine(const std::vector<Word>& words);
+  bool OlderBackupLine(const std::vector<Word>& words);
   bool KeysLine(const std::vector<Word>& words);
   bool CheckLine(const std::vector<Word>& words);
   bool RowCheck(const std::vector<Word>& words, Check& check);
@@ -211,6 +214,7 @@ class Parser {
   bool ExitCheck(const std::vector<Word>& words, Check& check);
   bool BytesCheck(const std::vector<Word>& words, Check& check);
   bool StampCheck(const std::vector<Word>& words, Check& check);
+  bool BackupCheck(const std::vector<Word>& words, Check& check);
   bool StdoutCheck(const std::vector<Word>& words, Check& check);
 
   struct CheckVerb {
@@ -266,7 +270,8 @@ bool Parser::ParseLine(const std::string& raw_line, int line_number) {
     current_->about = text_start == std::string::npos ? "" : current_->about.substr(text_start);
     return true;
   }
-  if (verb == "profile" || verb == "poke" || verb == "dos-row" || verb == "dos-cursor") {
+  if (verb == "profile" || verb == "poke" || verb == "dos-row" || verb == "dos-cursor" ||
+      verb == "older-backup") {
     if (script_started_) return Fail(verb + " belongs before the first keys line");
     return SetUpLine(words);
   }
@@ -301,6 +306,7 @@ bool Parser::SetUpLine(const std::vector<Word>& words) {
   const std::string& verb = words[0].value;
   if (verb == "profile") return ProfileLine(words);
   if (verb == "poke") return PokeLine(words);
+  if (verb == "older-backup") return OlderBackupLine(words);
   if (verb == "dos-row") {
     long row = 0;
     if (words.size() != 3 || !words[2].quoted) return Fail("dos-row <row> \"<text>\"");
@@ -456,6 +462,19 @@ bool Parser::PokeLine(const std::vector<Word>& words) {
   return true;
 }
 
+bool Parser::OlderBackupLine(const std::vector<Word>& words) {
+  if (!profile_given_ || current_->profile.kind != ProfileKind::kFile) {
+    return Fail("older-backup needs a profile file line before it");
+  }
+  uint8_t fill = 0;
+  if (words.size() != 2 || words[1].value.rfind("fill=", 0) != 0 ||
+      !ParseHexByte(words[1].value.substr(5), fill)) {
+    return Fail("older-backup fill=<hh>");
+  }
+  current_->profile.older_backup.assign(current_->profile.bytes.size(), fill);
+  return true;
+}
+
 bool Parser::KeysLine(const std::vector<Word>& words) {
   for (size_t i = 1; i < words.size(); ++i) {
     if (words[i].quoted) return Fail("key names are not quoted");
@@ -489,6 +508,7 @@ const Parser::CheckVerb Parser::kCheckVerbs[] = {
     {"exit", CheckKind::kExit, true, &Parser::ExitCheck},
     {"bytes", CheckKind::kBytes, true, &Parser::BytesCheck},
     {"stamp", CheckKind::kStamp, true, &Parser::StampCheck},
+    {"backup", CheckKind::kBackup, true, &Parser::BackupCheck},
     {"stdout", CheckKind::kStdout, true, &Parser::StdoutCheck},
 };
 
@@ -669,6 +689,25 @@ bool Parser::StampCheck(const std::vector<Word>& words, Check&) {
   return true;
 }
 
+bool Parser::BackupCheck(const std::vector<Word>& words, Check& check) {
+  if (current_->profile.kind != ProfileKind::kFile) return Fail("backup needs a profile file");
+  struct StateName {
+    const char* name;
+    BackupState state;
+  };
+  static constexpr StateName kStates[] = {
+      {"none", kNoBackup}, {"older", kOlderBackup}, {"initial", kInitialBackup}};
+  for (const StateName& state : kStates) {
+    if (words.size() != 2 || words[1].value != state.name) continue;
+    const bool older = !current_->profile.older_backup.empty();
+    if (state.state == kNoBackup && older) return Fail("backup none, with an older backup?");
+    if (state.state == kOlderBackup && !older) return Fail("backup older needs older-backup");
+    check.count = state.state;
+    return true;
+  }
+  return Fail("backup none | backup older | backup initial");
+}
+
 bool Parser::StdoutCheck(const std::vector<Word>& words, Check& check) {
   if (words.size() != 2 || !words[1].quoted) return Fail("stdout \"<text>\"");
   check.text = words[1].value;
@@ -804,7 +843,8 @@ std::string Printable(const std::string& bytes) {
 
 // ---- The game directory ----------------------------------------------------------------------
 
-std::string BuildGameDirectory(const Case& game_case, const std::string& game_directory) {
+std::string BuildGameDirectory(const Case& game_case, const std::string& game_directory,
+                               const char* backup_name) {
   const Profile& profile = game_case.profile;
   const std::string userdata = game_directory + "/" + TestSupport::kUserdataDirectory;
   const std::string file = game_directory + "/" + TestSupport::kProfileFile;
@@ -826,6 +866,13 @@ std::string BuildGameDirectory(const Case& game_case, const std::string& game_di
   std::string error = TestSupport::MakeDirectoryAt(userdata);
   if (error.empty()) error = TestSupport::WriteWholeFile(file, profile.bytes);
   if (error.empty()) error = TestSupport::SetModificationTimeOf(file, {kProfileStampSeconds, 0});
+  if (error.empty() && !profile.older_backup.empty()) {
+    const std::string backup = userdata + "/" + backup_name;
+    error = TestSupport::WriteWholeFile(backup, profile.older_backup);
+    if (error.empty()) {
+      error = TestSupport::SetModificationTimeOf(backup, {kOlderBackupStampSeconds, 0});
+    }
+  }
   if (!error.empty()) return error;
   if (profile.read_only && chmod(file.c_str(), 0444) != 0)
     return "cannot make " + file + " read-only";
@@ -849,6 +896,53 @@ std::string CheckStampKept(const std::string& game_directory) {
   if (time != TestSupport::FileTime{kProfileStampSeconds, 0}) {
     return "the profile file's stamp is now " + std::to_string(time.seconds) + "." +
            std::to_string(time.nanoseconds) + ", was " + std::to_string(kProfileStampSeconds);
+  }
+  return "";
+}
+
+}  // namespace CaseTable
+
+namespace CaseTable {
+namespace {
+
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* folder = opendir(directory.c_str());
+  if (folder == nullptr) return names;
+  while (const dirent* entry = readdir(folder)) names.emplace_back(entry->d_name);
+  closedir(folder);
+  return names;
+}
+
+}  // namespace
+
+std::string CheckBackup(const Case& game_case, const Check& check,
+                        const std::string& game_directory, const char* backup_name,
+                        bool with_stamp) {
+  const std::string userdata = game_directory + "/" + TestSupport::kUserdataDirectory;
+  std::string found;
+  for (const std::string& name : NamesIn(userdata)) {
+    if (strcasecmp(name.c_str(), backup_name) == 0) found = name;
+    if (name.find(".part") != std::string::npos || name.find(".$$$") != std::string::npos) {
+      return "a part of a backup was left: " + name;
+    }
+  }
+  if (check.count == kNoBackup) return found.empty() ? "" : "a backup was made: " + found;
+  if (found.empty()) return std::string("no ") + backup_name + " beside the profile file";
+  const bool older = check.count == kOlderBackup;
+  std::vector<uint8_t> bytes;
+  if (!TestSupport::ReadWholeFile(userdata + "/" + found, bytes)) return "cannot read " + found;
+  const std::vector<uint8_t>& expected = older ? game_case.profile.older_backup
+                                               : game_case.profile.bytes;
+  if (bytes != expected) {
+    return found + " holds other bytes than " +
+           (older ? "the older backup" : "the profile file before the run");
+  }
+  const int64_t stamp = older ? kOlderBackupStampSeconds : kProfileStampSeconds;
+  const TestSupport::FileTime time = TestSupport::ModificationTimeOf(userdata + "/" + found);
+  if (with_stamp && time != TestSupport::FileTime{stamp, 0}) {
+    return found + "'s stamp is " + std::to_string(time.seconds) + "." +
+           std::to_string(time.nanoseconds) + ", not " + std::to_string(stamp);
   }
   return "";
 }

@@ -30,7 +30,18 @@ struct Profile {
   ProfileKind kind = ProfileKind::kFile;
   std::vector<uint8_t> bytes;  // the initial file, for kFile
   bool read_only = false;
+  // A backup that an earlier run left beside the file, stamped kOlderBackupStampSeconds;
+  // none when empty.
+  std::vector<uint8_t> older_backup;
 };
+
+// The last-change time of an older backup (1990-03-15 08:00:00 UTC).
+constexpr int64_t kOlderBackupStampSeconds = 637488000;
+
+// The backup beside the profile file, as the terminal program, bmedit.exe and the page name
+// it, and as BMEDIT.COM does (8.3).
+constexpr const char* kBackupName = "USERS.DAT.BAK";
+constexpr const char* kDosBackupName = "USERS.BAK";
 
 // One key of the script.
 struct Key {
@@ -50,7 +61,15 @@ enum class CheckKind {
   kExit,    // count (the status)
   kBytes,   // byte_changes (empty: unchanged)
   kStamp,   // the stamp is as before the run
+  kBackup,  // count: a BackupState
   kStdout,  // text
+};
+
+// What a kBackup check expects beside the profile file after the run.
+enum BackupState : int {
+  kNoBackup,       // none (and no part of one)
+  kOlderBackup,    // the older backup of the set-up, as it was
+  kInitialBackup,  // the profile's initial bytes, with its stamp
 };
 
 struct ByteChange {
@@ -127,13 +146,21 @@ std::string Printable(const std::string& bytes);
 
 // The game directory of a case; the file helpers are those of tests/support/game_dir.h.
 // Creates the case's userdata directory and profile file in `game_directory` (which must
-// exist and be empty) and gives the file kProfileStampSeconds. Empty on success, else why not.
-std::string BuildGameDirectory(const Case& game_case, const std::string& game_directory);
+// exist and be empty) and gives the file kProfileStampSeconds, and the older backup under
+// `backup_name` when the case has one. Empty on success, else why not.
+std::string BuildGameDirectory(const Case& game_case, const std::string& game_directory,
+                               const char* backup_name = kBackupName);
 // The profile file's bytes after a run; false when it is not a readable regular file.
 bool ReadProfile(const std::string& game_directory, std::vector<uint8_t>& bytes);
 // The bytes a kBytes check expects: the initial bytes with its changes applied.
 std::vector<uint8_t> ExpectedBytes(const Case& game_case, const Check& check);
 // Empty when the profile file's last-change time is still kProfileStampSeconds, else why not.
 std::string CheckStampKept(const std::string& game_directory);
+// Empty when what stands beside the profile file under `backup_name` (in any letter case) is
+// what the kBackup check expects, its stamp too when `with_stamp`, and no part of a backup
+// was left; else why not.
+std::string CheckBackup(const Case& game_case, const Check& check,
+                        const std::string& game_directory, const char* backup_name = kBackupName,
+                        bool with_stamp = true);
 
 }  // namespace CaseTable

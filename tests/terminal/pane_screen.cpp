@@ -77,6 +77,8 @@ void ExpectAfterTheEnd(const CaseTable::Case& game_case, const CaseTable::Checkp
       CaseChecks::ExpectProfileBytes(game_case, check, directory);
     } else if (check.kind == CheckKind::kStamp) {
       EXPECT_EQ(CaseTable::CheckStampKept(directory), "");
+    } else if (check.kind == CheckKind::kBackup) {
+      EXPECT_EQ(CaseTable::CheckBackup(game_case, check, directory), "");
     } else if (check.kind == CheckKind::kStdout && exit_status != 0) {
       std::string text = check.text;
       int row = 0;

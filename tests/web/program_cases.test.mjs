@@ -98,6 +98,10 @@ function CheckOutcome(game, check, seen, returned) {
         assert.equal(seen.writtenStampMs, returned.stampMs, `${where}: the stamp kept`);
       }
       break;
+    case 'backup':
+      // The page keeps its own backup, of the file as it was chosen, when it writes in place;
+      // its files' suite (page_files.test.mjs) tests it.
+      break;
     case 'stdout':
       assert.equal(Printable(seen.output), Printable(FromHex(check.text)),
         `${where}: standard output`);
