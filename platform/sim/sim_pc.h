@@ -71,6 +71,7 @@ using FileSeam::kServiceCount;
 using FileSeam::kServiceFlush;
 using FileSeam::kServiceGetAttributes;
 using FileSeam::kServiceGetStamp;
+using FileSeam::kServiceKeepBackup;
 using FileSeam::kServiceOpen;
 using FileSeam::kServiceRead;
 using FileSeam::kServiceReturnToDirectory;

@@ -67,4 +67,50 @@ TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNotWrittenAndKeepsItsStamp) {
   EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile), kStamp);
 }
 
+// The file's old bytes could not be kept beside it (a full disk, a folder that cannot be
+// written): nothing is written, the file keeps its stamp, and the result line says so.
+TEST(SaveFailureTest, ASaveWhoseBackupCannotBeMadeWritesNothing) {
+  constexpr TestSupport::FileTime kStamp{784042930, 5};
+  TestSupport::GameDir game;
+  game.WriteProfile(SmallestProfile());
+  game.SetModificationTime(TestSupport::kProfileFile, kStamp);
+  game.Enter();
+  SimPc::PowerOn();
+  SimPc::PushCharacter('\b');
+  SimPc::PushCharacter('9');
+  SimPc::PushCharacter(27);
+  SimPc::InjectFileFault(SimPc::kServiceKeepBackup, 0, 28);  // ENOSPC
+  const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(SimPc::Machine().exit_status, 0);
+  EXPECT_EQ(ResultLine(), "\"userdata\\users.dat\" can't be written to disk...");
+  EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceKeepBackup], 1U);
+  EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
+  EXPECT_EQ(game.ReadProfile(), SmallestProfile());
+  EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile), kStamp);
+}
+
+// Two runs that save: the backup is the file as the first left it, with the first's stamp.
+TEST(SaveFailureTest, TheSecondSaveKeepsTheFirstRunsResultAsTheBackup) {
+  constexpr TestSupport::FileTime kStamp{784042930, 5};
+  TestSupport::GameDir game;
+  game.WriteProfile(SmallestProfile());
+  game.SetModificationTime(TestSupport::kProfileFile, kStamp);
+  game.Enter();
+  std::vector<uint8_t> after_first;
+  for (const char digit : {'9', '7'}) {
+    SimPc::PowerOn();
+    SimPc::PushCharacter('\b');
+    SimPc::PushCharacter(static_cast<uint8_t>(digit));
+    SimPc::PushCharacter(27);
+    const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
+    ASSERT_TRUE(end.ended);
+    ASSERT_EQ(ResultLine(), "SaveGame successfully updated, enjoy!");
+    if (after_first.empty()) after_first = game.ReadProfile();
+  }
+  EXPECT_NE(game.ReadProfile(), after_first);
+  EXPECT_EQ(game.ReadFile("userdata/USERS.DAT.BAK"), after_first);
+  EXPECT_EQ(game.ModificationTime("userdata/USERS.DAT.BAK"), kStamp);
+}
+
 }  // namespace

@@ -366,6 +366,41 @@ TEST_F(DosFilesTest, TheStampIsPutBackToTheNanosecond) {
   EXPECT_EQ(dir_.ModificationTime("userdata/users.dat"), old_time);
 }
 
+// The backup is the file as it is, to the nanosecond of its stamp, beside it; a restore swaps it with the file, sizes and stamps too, so a
+// second restore undoes the first; without a backup a restore changes nothing.
+TEST_F(DosFilesTest, TheBackupKeepsTheFileAndARestoreSwapsThem) {
+  const FileTime save_time{784042930, 123456789};
+  const FileTime backup_time{637488000, 5};
+  dir_.WriteFile("userdata/users.dat", {1, 2, 3});
+  dir_.SetModificationTime("userdata/users.dat", save_time);
+  FileHandle handle{};
+  ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+  EXPECT_EQ(PosixDos::FileRestoreBackup(handle), ENOENT);
+  EXPECT_EQ(dir_.ReadFile("userdata/users.dat"), (std::vector<uint8_t>{1, 2, 3}));
+  ASSERT_EQ(PosixDos::FileKeepBackup(handle), 0);
+  EXPECT_EQ(PosixDos::FileClose(handle), 0);
+  EXPECT_EQ(dir_.ReadFile("userdata/USERS.DAT.BAK"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(dir_.ModificationTime("userdata/USERS.DAT.BAK"), save_time);
+
+  dir_.WriteFile("userdata/USERS.DAT.BAK", {9, 8, 7, 6, 5});
+  dir_.SetModificationTime("userdata/USERS.DAT.BAK", backup_time);
+  for (int restore = 0; restore < 2; ++restore) {
+    SCOPED_TRACE(restore);
+    ASSERT_EQ(Open("userdata\\users.dat", handle), 0);
+    ASSERT_EQ(PosixDos::FileRestoreBackup(handle), 0);
+    EXPECT_EQ(PosixDos::FileCheckUnchanged(handle), 0) << "what it holds now is its own";
+    EXPECT_EQ(PosixDos::FileClose(handle), 0);
+    const std::vector<uint8_t> save = {1, 2, 3};
+    const std::vector<uint8_t> backup = {9, 8, 7, 6, 5};
+    const bool once = restore == 0;
+    EXPECT_EQ(dir_.ReadFile("userdata/users.dat"), once ? backup : save);
+    EXPECT_EQ(dir_.ModificationTime("userdata/users.dat"), once ? backup_time : save_time);
+    EXPECT_EQ(dir_.ReadFile("userdata/USERS.DAT.BAK"), once ? save : backup);
+    EXPECT_EQ(dir_.ModificationTime("userdata/USERS.DAT.BAK"), once ? save_time : backup_time);
+  }
+  EXPECT_EQ(dir_.ModificationTime("userdata/USERS.DAT.BAK.part"), (FileTime{-1, -1}));
+}
+
 // The close flushes first; a disk that refuses the data is the close's failure, and the file
 // is let go all the same.
 TEST_F(DosFilesTest, TheCloseFlushesFirstAndReportsARefusedFlush) {
