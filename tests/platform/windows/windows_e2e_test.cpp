@@ -597,6 +597,52 @@ TEST(WindowsCommandLine, VersionAndRefusalsAreTheTerminalPrograms) {
   EXPECT_EQ(no_console.err, "bmedit: there is no console to run in\r\n");
 }
 
+// /restore puts the backup back in place of the save, with its date, and keeps the save as
+// the backup: a second restore undoes the first; without a backup it is one line and 2.
+TEST(WindowsCommandLine, TheBackupComesBackAndASecondRestoreUndoesIt) {
+  const std::string scratch = MakeGame();
+  const std::string save = scratch + "/userdata/users.dat";
+  const std::string backup = scratch + "/userdata/USERS.DAT.BAK";
+  const std::vector<uint8_t> saved = [&] {
+    std::vector<uint8_t> bytes;
+    TestSupport::ReadWholeFile(save, bytes);
+    return bytes;
+  }();
+  const std::vector<uint8_t> kept(saved.size(), 0xAA);
+  constexpr TestSupport::FileTime kKeptStamp{637488000, 1234500};
+  ASSERT_EQ(TestSupport::WriteWholeFile(backup, kept), "");
+  ASSERT_EQ(TestSupport::SetModificationTimeOf(backup, kKeptStamp), "");
+  std::string folder = "Z:" + scratch;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const auto read = [](const std::string& path) {
+    std::vector<uint8_t> bytes;
+    TestSupport::ReadWholeFile(path, bytes);
+    return bytes;
+  };
+  const Answer restored = RunWithoutConsole("/restore '" + folder + "'");
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(restored.out.rfind("bmedit: put back " + folder + "\\userdata\\USERS.DAT.BAK in place of ",
+                               0),
+            0u)
+      << restored.out;
+  EXPECT_EQ(read(save), kept);
+  EXPECT_EQ(TestSupport::ModificationTimeOf(save), kKeptStamp);
+  EXPECT_EQ(read(backup), saved);
+  const Answer undone = RunWithoutConsole("/RESTORE '" + folder + "'");
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(read(save), saved);
+  EXPECT_EQ(read(backup), kept);
+  EXPECT_EQ(TestSupport::ModificationTimeOf(backup), kKeptStamp);
+  ASSERT_EQ(std::remove(backup.c_str()), 0);
+  const Answer missing = RunWithoutConsole("--restore '" + folder + "'");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "bmedit: no backup to put back: " + folder +
+                             "\\userdata\\USERS.DAT.BAK does not exist; bmedit.exe keeps one "
+                             "there when it first saves\r\n");
+  EXPECT_EQ(read(save), saved);
+  TestSupport::RemoveDirectoryTree(scratch);
+}
+
 // The game's folder as a player types it on a command line: with the backslash before the
 // closing quote that Explorer's "Copy as path" and tab completion leave, it is edited; split
 // at its blanks for want of quotes, the refusal shows it in quotes.
