@@ -27,8 +27,8 @@ constexpr OpenFailure kOpenFailures[] = {
 };
 
 // A close that fails after saving means the new bytes may not be on disk, and a file changed
-// by another program meanwhile, or one whose backup could not be made, is not written at all: saying "updated" then would report a
-// failure as success.
+// by another program meanwhile, or one whose backup could not be made, is not written at all:
+// saying "updated" then would report a failure as success.
 constexpr FixedText kNotSavedReason = Fixed(" can't be written to disk...");
 
 // The result line: the quoted path, then the reason.
@@ -85,8 +85,7 @@ void EditSettings() {
   // A file that another program changed since it was read is left as
   // that program left it: writing would change a file that no longer holds what was shown.
   // Nor is one whose old bytes could not be kept beside it: the player could not go back.
-  const bool writable =
-      saved && DataFile::CheckDataFile() == 0 && DataFile::KeepBackup() == 0;
+  const bool writable = saved && DataFile::CheckDataFile() == 0 && DataFile::KeepBackup() == 0;
   if (writable) {
     StoreSettings(settings);
     ClosingMessage = ToShortText(kSavedMessage);

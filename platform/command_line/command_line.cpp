@@ -71,12 +71,28 @@ Text Help(const Habits& habits, const HelpTexts& texts) {
   const size_t blanks = key_end < kKeyColumn ? kKeyColumn - key_end : 1;
   const char* padding = kPadding + (sizeof kPadding - 1 - blanks);
   const char* options = habits.slash_help ? kHelpOptionsWithSlash : kHelpOptions;
-  const Text help{
-      {kHelpStart, texts.save_file, kHelpSettings, texts.where, kHelpBackup, texts.backup_file,
-       kHelpRestore, kHelpDisplay, texts.display, kHelpKeys, "  ", texts.break_key, padding,
-       kHelpBreak, kHelpOptionsHeading, options, kHelpStatusStart, texts.cannot_start,
-       kHelpStatuses, texts.read_more, "\n"},
-      21};
+  const Text help{{kHelpStart,
+                   texts.save_file,
+                   kHelpSettings,
+                   texts.where,
+                   kHelpBackup,
+                   texts.backup_file,
+                   kHelpRestore,
+                   kHelpDisplay,
+                   texts.display,
+                   kHelpKeys,
+                   "  ",
+                   texts.break_key,
+                   padding,
+                   kHelpBreak,
+                   kHelpOptionsHeading,
+                   options,
+                   kHelpStatusStart,
+                   texts.cannot_start,
+                   kHelpStatuses,
+                   texts.read_more,
+                   "\n"},
+                  21};
   static_assert(21 <= kTextPieces);
   return help;
 }

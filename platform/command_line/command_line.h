@@ -68,8 +68,8 @@ struct HelpTexts {
 
 // Reads argv[1] to argv[argc - 1]. Options are taken in order, so the first of --help,
 // --version or an unknown option decides; --restore (and "/restore" with slash_help, in any
-// letter case) changes what is done in the game directory; "--" ends the options. The help is built with
-// `help_texts`. With `habits.quote_for_last_backslash` the game directory's closing quote is
+// letter case) changes what is done in the game directory; "--" ends the options. The help is built
+// with `help_texts`. With `habits.quote_for_last_backslash` the game directory's closing quote is
 // replaced in argv itself by the backslash it stands for.
 Parsed Parse(int argc, char* const* argv, const Habits& habits, const HelpTexts& help_texts);
 

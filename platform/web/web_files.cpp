@@ -238,9 +238,7 @@ uint16_t FileCheckUnchanged(FileHandle handle) {
 
 // The page keeps the file as it was chosen, and writes USERS.DAT.BAK beside it itself when it
 // writes the file back in place.
-uint16_t FileKeepBackup(FileHandle handle) {
-  return IsProfileHandle(handle) ? 0 : kInvalidHandle;
-}
+uint16_t FileKeepBackup(FileHandle handle) { return IsProfileHandle(handle) ? 0 : kInvalidHandle; }
 
 void RememberDirectory(DirectoryMark& mark) {
   mark = DirectoryMark{};

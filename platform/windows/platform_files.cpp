@@ -246,8 +246,8 @@ uint16_t StampAndFlush(HANDLE to, HANDLE from) {
 
 // What `file` holds now, with its last-write time, as a whole new file at the part's name.
 uint16_t WritePart(HANDLE file) {
-  HANDLE copy = CreateFileW(g_backup_part, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE copy = CreateFileW(g_backup_part, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (copy == INVALID_HANDLE_VALUE) return LastError();
   uint16_t error = CopyBytes(file, copy);
   if (error == 0) error = StampAndFlush(copy, file);

@@ -286,7 +286,7 @@ DosSession PrepareAndRun() {
     dos_case.dos_directory = std::string("C:\\") + name;
     std::filesystem::create_directory(dos_case.game_directory);
     std::string error = CaseTable::BuildGameDirectory(dos_case.game_case, dos_case.game_directory,
-                                                     CaseTable::kDosBackupName);
+                                                      CaseTable::kDosBackupName);
     if (error.empty()) error = WriteCaseFile(dos_case);
     if (!error.empty()) {
       session.error = error;

@@ -100,9 +100,8 @@ std::string Slurp(const std::string& path) {
 Outcome Restore(const std::string& directory, const std::string& scratch) {
   const std::string out = scratch + "/out.txt";
   const std::string error = scratch + "/error.txt";
-  const std::string command = std::string(E2e::ProgramPath()) + " --restore " +
-                              Quoted(directory) + " < /dev/null > " + Quoted(out) + " 2> " +
-                              Quoted(error);
+  const std::string command = std::string(E2e::ProgramPath()) + " --restore " + Quoted(directory) +
+                              " < /dev/null > " + Quoted(out) + " 2> " + Quoted(error);
   Outcome outcome;
   const int status = system(command.c_str());
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -158,8 +157,9 @@ TEST_F(BackupTest, TwoSavesAndTwoRestoresGoBackAndForth) {
   const Outcome restored = Restore(game_, scratch_);
   EXPECT_EQ(restored.status, 0) << restored.error;
   EXPECT_EQ(restored.error, "");
-  EXPECT_EQ(restored.out, "bmedit: put back " + Path(kBackup) + " in place of " + Path(kProfile) +
-                              ", which is now the backup: bmedit --restore again goes back to it\n");
+  EXPECT_EQ(restored.out,
+            "bmedit: put back " + Path(kBackup) + " in place of " + Path(kProfile) +
+                ", which is now the backup: bmedit --restore again goes back to it\n");
   EXPECT_EQ(Read(Path(kProfile)), first);
   EXPECT_EQ(Read(Path(kBackup)), second);
   EXPECT_EQ(Stamp(Path(kProfile)), kStamp);
@@ -227,8 +227,8 @@ TEST_F(BackupTest, AFolderThatCannotBeWrittenKeepsNoBackupAndWritesNothing) {
   const std::string file = scratch_ + "/users.dat";
   ASSERT_TRUE(Shell("cp -p " + Quoted(Path(kProfile)) + " " + Quoted(file)));
   std::string why;
-  if (!Mount("mount --bind " + Quoted(folder) + " " + Quoted(folder) + " && mount -o remount,bind,ro " +
-                 Quoted(folder),
+  if (!Mount("mount --bind " + Quoted(folder) + " " + Quoted(folder) +
+                 " && mount -o remount,bind,ro " + Quoted(folder),
              folder, why) ||
       !Mount("mount --bind " + Quoted(file) + " " + Quoted(Path(kProfile)), Path(kProfile), why)) {
     GTEST_SKIP() << why;

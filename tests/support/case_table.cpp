@@ -932,8 +932,8 @@ std::string CheckBackup(const Case& game_case, const Check& check,
   const bool older = check.count == kOlderBackup;
   std::vector<uint8_t> bytes;
   if (!TestSupport::ReadWholeFile(userdata + "/" + found, bytes)) return "cannot read " + found;
-  const std::vector<uint8_t>& expected = older ? game_case.profile.older_backup
-                                               : game_case.profile.bytes;
+  const std::vector<uint8_t>& expected =
+      older ? game_case.profile.older_backup : game_case.profile.bytes;
   if (bytes != expected) {
     return found + " holds other bytes than " +
            (older ? "the older backup" : "the profile file before the run");

@@ -252,9 +252,9 @@ TEST(CommandLine, TheVersionIsTheProjects) {
 // Every reason is one line, "bmedit: " and its words, with the file or folder and the detail
 // in their places; the platform's words where it says them.
 TEST(AfterRun, EveryReasonIsOneLineWithItsSubjectAndDetail) {
-  constexpr AfterRun::Words kWords = {"SAVE-FILE",          "PROGRAM",     "NOT-FOUND-REMEDY",
-                                      "READ-ONLY-REMEDY",   "PERMISSIONS-REMEDY",
-                                      "BACKUP-FILE"};
+  constexpr AfterRun::Words kWords = {"SAVE-FILE",          "PROGRAM",
+                                      "NOT-FOUND-REMEDY",   "READ-ONLY-REMEDY",
+                                      "PERMISSIONS-REMEDY", "BACKUP-FILE"};
   using AfterRun::Reason;
   struct Expected {
     Reason reason;

@@ -27,8 +27,8 @@ using CaseTable::Checkpoint;
 
 constexpr const char* kProfileKinds[] = {"file", "missing", "no-userdata", "directory",
                                          "userdata-file"};
-constexpr const char* kCheckKinds[] = {"row",  "text",  "attr",  "cursor", "shape",  "beeps",
-                                       "tones", "exit", "bytes", "stamp", "backup", "stdout"};
+constexpr const char* kCheckKinds[] = {"row",   "text", "attr",  "cursor", "shape",  "beeps",
+                                       "tones", "exit", "bytes", "stamp",  "backup", "stdout"};
 static_assert(sizeof kCheckKinds / sizeof kCheckKinds[0] ==
                   static_cast<size_t>(CheckKind::kStdout) + 1,
               "a name for every kind of check");

@@ -366,8 +366,9 @@ TEST_F(DosFilesTest, TheStampIsPutBackToTheNanosecond) {
   EXPECT_EQ(dir_.ModificationTime("userdata/users.dat"), old_time);
 }
 
-// The backup is the file as it is, to the nanosecond of its stamp, beside it; a restore swaps it with the file, sizes and stamps too, so a
-// second restore undoes the first; without a backup a restore changes nothing.
+// The backup is the file as it is, to the nanosecond of its stamp, beside it; a restore swaps it
+// with the file, sizes and stamps too, so a second restore undoes the first; without a backup a
+// restore changes nothing.
 TEST_F(DosFilesTest, TheBackupKeepsTheFileAndARestoreSwapsThem) {
   const FileTime save_time{784042930, 123456789};
   const FileTime backup_time{637488000, 5};

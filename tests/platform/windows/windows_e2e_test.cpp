@@ -621,8 +621,8 @@ TEST(WindowsCommandLine, TheBackupComesBackAndASecondRestoreUndoesIt) {
   };
   const Answer restored = RunWithoutConsole("/restore '" + folder + "'");
   EXPECT_EQ(restored.status, 0) << restored.err;
-  EXPECT_EQ(restored.out.rfind("bmedit: put back " + folder + "\\userdata\\USERS.DAT.BAK in place of ",
-                               0),
+  EXPECT_EQ(restored.out.rfind(
+                "bmedit: put back " + folder + "\\userdata\\USERS.DAT.BAK in place of ", 0),
             0u)
       << restored.out;
   EXPECT_EQ(read(save), kept);
