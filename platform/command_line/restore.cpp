@@ -12,8 +12,10 @@ namespace {
 
 constexpr uint8_t kSavePath[] = "userdata\\users.dat";
 constexpr uint8_t kSavePathLength = sizeof kSavePath - 1;
-// The file not found, in the numbers of DOS, POSIX and Windows alike.
+// The file not found, in the numbers of DOS, POSIX and Windows alike; the path not found,
+// DOS's and Windows' (POSIX says ENOENT for both).
 constexpr uint16_t kNoSuchFile = 2;
+constexpr uint16_t kNoSuchPath = 3;
 
 char g_save[4096];
 char g_backup[4096];
@@ -55,7 +57,13 @@ int Refused(Platform::FileHandle handle, uint16_t error) {
 
 int Run() {
   Platform::FileHandle handle{};
-  if (Platform::FileOpenReadWrite(kSavePath, kSavePathLength, handle) != 0) {
+  const uint16_t opened = Platform::FileOpenReadWrite(kSavePath, kSavePathLength, handle);
+  if (opened == kNoSuchFile || opened == kNoSuchPath) {
+    // Where it looked, as after a run that found no save file.
+    AfterRun::Say(AfterRun::Reason::kNotFound, CommandLineHost::CurrentDirectory(), "");
+    return CommandLine::kStatusRefused;
+  }
+  if (opened != 0) {
     // Why, as after a run that could not open it.
     AfterRun::ReportReasons(0);
     return CommandLine::kStatusRefused;

@@ -177,6 +177,11 @@ TEST_F(BackupTest, ARestoreWithoutABackupOrWithTheFileInUseChangesNothing) {
   EXPECT_EQ(missing.error, "bmedit: no backup to put back: " + Path(kBackup) +
                                " does not exist; bmedit keeps one there when it first saves\n");
 
+  const Outcome no_save = Restore(scratch_, scratch_);
+  EXPECT_EQ(no_save.status, 1);
+  EXPECT_EQ(no_save.error.rfind("bmedit: looked for userdata/users.dat in " + scratch_, 0), 0u)
+      << no_save.error;
+
   ASSERT_EQ(TestSupport::WriteWholeFile(Path(kBackup), {1, 2, 3}), "");
   const int held = open(Path(kProfile).c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(held, 0);
