@@ -31,20 +31,29 @@ const char* LastName(const char* path) {
   return name;
 }
 
-// The system's full names of the save file and of its backup beside it.
+// `length` bytes of `text`, then the NUL, at `at`.
+void Put(char* at, const char* text, size_t length) {
+  memcpy(at, text, length);
+  at[length] = '\0';
+}
+
+// The system's full names of the save file and of its backup beside it; the relative names
+// of the words when the system cannot tell them, or they are too long.
 void TakeNames() {
   const AfterRun::Words& words = CommandLineHost::Words();
   const char* save = CommandLineHost::FullNameOf(kSavePath, kSavePathLength);
-  if (*save == '\0') save = words.save_file;
   const char* backup_name = LastName(words.backup_file);
+  const size_t length = strlen(save);
   const size_t folder = static_cast<size_t>(LastName(save) - save);
-  if (strlen(save) >= sizeof g_save || folder + strlen(backup_name) >= sizeof g_backup) {
-    save = words.save_file;
+  const size_t backup_length = strlen(backup_name);
+  if (length == 0 || length >= sizeof g_save || folder + backup_length >= sizeof g_backup) {
+    Put(g_save, words.save_file, strlen(words.save_file));
+    Put(g_backup, words.backup_file, strlen(words.backup_file));
+    return;
   }
-  strcpy(g_save, save);
-  const size_t kept = save == words.save_file ? 0 : folder;
-  memcpy(g_backup, save, kept);
-  strcpy(g_backup + kept, kept == 0 ? words.backup_file : backup_name);
+  Put(g_save, save, length);
+  memcpy(g_backup, save, folder);
+  Put(g_backup + folder, backup_name, backup_length);
 }
 
 int Refused(Platform::FileHandle handle, uint16_t error) {

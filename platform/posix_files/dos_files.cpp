@@ -401,9 +401,10 @@ constexpr char kBackupPartName[] = "USERS.DAT.BAK.part";
 bool Beside(const OpenFile& file, const char* name, char (&path)[kResolvedCapacity]) {
   const char* slash = strrchr(file.path, '/');
   const size_t folder = slash == nullptr ? 0 : static_cast<size_t>(slash - file.path) + 1;
-  if (folder + strlen(name) >= sizeof path) return false;
+  const size_t length = strlen(name);
+  if (folder + length >= sizeof path) return false;
   memcpy(path, file.path, folder);
-  strcpy(path + folder, name);
+  memcpy(path + folder, name, length + 1);
   return true;
 }
 
@@ -447,14 +448,13 @@ uint16_t StampAndFlush(int descriptor, const struct stat& status) {
 
 // The folder's entries reach the disk too, so that a rename survives a power cut. File
 // systems that cannot flush a folder (some FUSE ones) keep their entries their own way.
-void FlushFolder(const char* path) {
-  char folder[kResolvedCapacity];
-  strcpy(folder, path);
-  char* slash = strrchr(folder, '/');
-  if (slash == nullptr) {
-    strcpy(folder, ".");
-  } else {
-    slash[1] = '\0';
+void FlushFolder(const char (&path)[kResolvedCapacity]) {
+  char folder[kResolvedCapacity] = ".";
+  const char* slash = strrchr(path, '/');
+  if (slash != nullptr) {
+    const size_t length = static_cast<size_t>(slash - path) + 1;
+    memcpy(folder, path, length);
+    folder[length] = '\0';
   }
   const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
