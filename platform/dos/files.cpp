@@ -128,7 +128,8 @@ RealMode::Registers g_answer;
 
 // USERDATA\USERS.BAK, written as USERS.$$$ and renamed once whole: an older backup goes only
 // once a new one is on the disk (DOS's close writes a file's buffers and its entry). The
-// stamp is the open file's, set on the copy just before its close, which keeps it.
+// stamp is the open file's, set on the copy just before its close, which keeps it. Not
+// inlined into its one caller, where it came out larger.
 [[gnu::noinline]] uint16_t FileKeepBackup(FileHandle handle) {
   const uint16_t file = HandleOf(handle);
   // Create, or empty a part left by a run that was cut off.
