@@ -385,6 +385,43 @@ TEST(WindowsConsole, AnotherProgramsChangeOfTheDataIsRefusedAndSaysWhy) {
   }
 }
 
+// A backup that cannot be written (its part's name taken by a folder, as a full disk or a
+// folder that cannot be written refuses it) means nothing is written, and the console says
+// why; the older backup is left as it was.
+TEST(WindowsConsole, ASaveWhoseBackupCannotBeMadeWritesNothingAndSaysWhy) {
+  const std::string game = MakeGame();
+  const std::string profile = game + "/userdata/users.dat";
+  const TestSupport::FileTime stamp{784042930, 123456700};
+  ASSERT_EQ(TestSupport::SetModificationTimeOf(profile, stamp), "");
+  ASSERT_EQ(TestSupport::MakeDirectoryAt(game + "/userdata/USERS.DAT.BAK.part"), "");
+  ASSERT_EQ(TestSupport::WriteWholeFile(game + "/userdata/USERS.DAT.BAK", {1, 2, 3}), "");
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(profile, before));
+  {
+    WineRun::Run run(game);
+    ASSERT_TRUE(FormIsUp(run.program()));
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Backspace", 0x0E08, false}, CaseTable::Key{"7", 0x0837, false},
+                  CaseTable::Key{"Esc", 0x011B, false}},
+                 0, 3);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(1), "\"userdata\\users.dat\" can't be written to disk...");
+    std::string why = run.program().Row(2) + run.program().Row(3) + run.program().Row(4);
+    why.erase(std::remove(why.begin(), why.end(), ' '), why.end());
+    EXPECT_EQ(why.rfind("bmedit:nothingwaswrittento", 0), 0u) << why;
+    EXPECT_NE(why.find(":itsbackup,userdata\\USERS.DAT.BAK,couldnotbemade("), std::string::npos)
+        << why;
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(profile, bytes));
+  EXPECT_EQ(bytes, before);
+  EXPECT_EQ(TestSupport::ModificationTimeOf(profile), stamp);
+  ASSERT_TRUE(TestSupport::ReadWholeFile(game + "/userdata/USERS.DAT.BAK", bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+  TestSupport::RemoveDirectoryTree(game);
+}
+
 TEST(WindowsConsole, ASecondInstanceCannotOpenTheFileTheFirstHolds) {
   const std::string game = MakeGame();
   {
