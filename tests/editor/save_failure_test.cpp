@@ -63,6 +63,7 @@ TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNotWrittenAndKeepsItsStamp) {
   EXPECT_EQ(ResultLine(), "\"userdata\\users.dat\" can't be written to disk...");
   EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceCheckUnchanged], 1U);
   EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
+  EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceKeepBackup], 0U) << "no backup either";
   EXPECT_EQ(game.ReadProfile(), SmallestProfile());
   EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile), kStamp);
 }
