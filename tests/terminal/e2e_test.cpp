@@ -243,9 +243,10 @@ TEST(TerminalEndToEnd, AStampTheUserMayNotSetIsReportedAfterTheClosingLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     Game game;
-    for (const char* entry : {"", "userdata"}) {
-      ASSERT_EQ(chmod((game.Path() + "/" + entry).c_str(), 0755), 0);
-    }
+    // The folder open to the other user, for the backup beside the file, which it may write
+    // but not stamp.
+    ASSERT_EQ(chmod(game.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((game.Path() + "/userdata").c_str(), 0777), 0);
     ASSERT_EQ(chmod((game.Path() + "/" + TestSupport::kProfileFile).c_str(), 0666), 0);
     // A copy that the other user can reach: the build's may lie below a directory of root's
     // alone.
