@@ -436,13 +436,15 @@ uint16_t CopyBytes(int from, int to) {
   return ftruncate(to, static_cast<off_t>(offset)) == 0 ? 0 : ErrorNumber();
 }
 
-// Gives `descriptor` the modification time of `status` (both times given, for FUSE) and
-// flushes it to the disk.
+// Gives `descriptor` the modification time of `status`, both times given (for FUSE), and
+// flushes it to the disk. The time is kept where the file system allows (a file the user may
+// write but does not own keeps the time of the write); the flush must succeed.
 uint16_t StampAndFlush(int descriptor, const struct stat& status) {
   struct stat own;
-  if (fstat(descriptor, &own) != 0) return ErrorNumber();
-  const timespec times[2] = {AccessTime(own), ModificationTime(status)};
-  if (futimens(descriptor, times) != 0) return ErrorNumber();
+  if (fstat(descriptor, &own) == 0) {
+    const timespec times[2] = {AccessTime(own), ModificationTime(status)};
+    futimens(descriptor, times);
+  }
   return FlushToDisk(descriptor);
 }
 
@@ -520,18 +522,16 @@ uint16_t FileRestoreBackup(FileHandle handle) {
   if (error == 0 && !S_ISREG(kept.st_mode)) error = ENOENT;
   // The file as it is now is kept whole before a byte of it changes; the backup itself
   // becomes the new one only once the file holds what it held.
+  // Once a byte of the file changed, the part is all that holds what it held: it stays,
+  // whatever fails after.
   if (error == 0) error = WritePart(*file, part);
   if (error == 0) {
     error = CopyBytes(source, file->descriptor);
     file->written = true;
     if (error == 0) error = StampAndFlush(file->descriptor, kept);
-    if (error != 0) unlink(part);
   }
   close(source);
-  if (error == 0 && rename(part, backup) != 0) {
-    error = ErrorNumber();
-    unlink(part);
-  }
+  if (error == 0 && rename(part, backup) != 0) error = ErrorNumber();
   if (error == 0) FlushFolder(backup);
   // What the file holds now is this program's own.
   TakeCopy(*file);

@@ -42,8 +42,10 @@ uint16_t FileSetStamp(Platform::FileHandle handle, const Platform::FileStamp& st
 uint16_t FileClose(Platform::FileHandle handle);
 uint16_t FileCheckUnchanged(Platform::FileHandle handle);
 // The backup is USERS.DAT.BAK in the file's folder, written as USERS.DAT.BAK.part and renamed
-// once whole and flushed (the folder flushed too); the part is removed on an error. A restore
-// answers ENOENT when there is no backup (or it is no regular file).
+// once whole and flushed (the folder flushed too); the part is removed on an error, but for a
+// restore that fails once the file changed, where it is what the file held. A restore
+// answers ENOENT when there is no backup (or it is no regular file). The date is kept where
+// the file system allows; a refused flush is an error.
 uint16_t FileKeepBackup(Platform::FileHandle handle);
 uint16_t FileRestoreBackup(Platform::FileHandle handle);
 // The error with which the stamp of a file that was written could not be put back (a file

@@ -232,16 +232,17 @@ uint16_t CopyBytes(HANDLE from, HANDLE to) {
   return SetEndOfFile(to) ? 0 : LastError();
 }
 
-// Gives `to` the last-write time of `from` (its last-access time kept) and flushes it.
+// Gives `to` the last-write time of `from` (its last-access time kept) where the file system
+// allows, and flushes it; the flush must succeed.
 uint16_t StampAndFlush(HANDLE to, HANDLE from) {
   FILETIME written;
   FILETIME accessed;
-  if (!GetFileTime(from, nullptr, nullptr, &written) ||
-      !GetFileTime(to, nullptr, &accessed, nullptr) || !FlushFileBuffers(to) ||
-      !SetFileTime(to, nullptr, &accessed, &written) || !FlushFileBuffers(to)) {
-    return LastError();
+  if (!FlushFileBuffers(to)) return LastError();
+  if (GetFileTime(from, nullptr, nullptr, &written) &&
+      GetFileTime(to, nullptr, &accessed, nullptr)) {
+    SetFileTime(to, nullptr, &accessed, &written);
   }
-  return 0;
+  return FlushFileBuffers(to) ? 0 : LastError();
 }
 
 // What `file` holds now, with its last-write time, as a whole new file at the part's name.
@@ -321,15 +322,19 @@ uint16_t FileRestoreBackup(FileHandle handle) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (backup == INVALID_HANDLE_VALUE) return LastError();
   uint16_t error = GetFileType(backup) == FILE_TYPE_DISK ? 0 : ERROR_FILE_NOT_FOUND;
+  // Once a byte of the file changed, the part is all that holds what it held: it stays,
+  // whatever fails after.
   if (error == 0) error = WritePart(file);
   if (error == 0) {
     g_written[slot] = true;
     error = CopyBytes(backup, file);
     if (error == 0) error = StampAndFlush(file, backup);
-    if (error != 0) DeleteFileW(g_backup_part);
   }
   CloseHandle(backup);
-  if (error == 0) error = PartBecomesBackup();
+  if (error == 0 &&
+      !MoveFileExW(g_backup_part, g_backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = LastError();
+  }
   // What the file holds now is this program's own.
   TakeCopy(file, g_copies[slot]);
   FILETIME written;
