@@ -3,6 +3,7 @@
 #include "datafile/data_file.h"
 #include "editor/editor.h"
 #include "editor/fixed_text.h"
+#include "editor/profile_session.h"
 #include "editor/save_record.h"
 #include "editor/settings_form.h"
 #include "editor/settings_table.h"
@@ -11,13 +12,6 @@
 
 namespace Editor {
 namespace {
-
-ShortText ToShortText(FixedText fixed) {
-  ShortText text;
-  text.length = fixed.length;
-  for (uint8_t i = 0; i < fixed.length; ++i) text.chars[i] = static_cast<uint8_t>(fixed.chars[i]);
-  return text;
-}
 
 constexpr bool LabelsEndBeforeTheirValues() {
   for (const SettingRow& field : kSettings) {
@@ -66,40 +60,6 @@ constexpr uint8_t kLimitColumn = 61;
 constexpr uint8_t kLowerLimitRow = 10;
 constexpr uint8_t kHigherLimitRow = 11;
 constexpr FixedText kLimitBlank = Fixed("     ");
-
-constexpr FixedText kProfilePath = Fixed("userdata\\users.dat");
-constexpr FixedText kSavedMessage = Fixed("SaveGame successfully updated, enjoy!");
-constexpr FixedText kAbortedMessage = Fixed("Changes were aborted...");
-
-// The result line for each way the profile file can fail to open, after the quoted path.
-struct OpenFailure {
-  DataFile::OpenResult result;
-  FixedText reason;
-};
-constexpr OpenFailure kOpenFailures[] = {
-    {DataFile::kNotFound, Fixed(" not found, aborting...")},
-    {DataFile::kCannotOpen, Fixed(" can't be opened for Read/Write...")},
-};
-
-// A close that fails after saving means the new bytes may not be on disk, and a file changed
-// by another program meanwhile is not written at all: saying "updated" then would report a
-// failure as success.
-constexpr FixedText kNotSavedReason = Fixed(" can't be written to disk...");
-
-// The result line: the quoted path, then the reason.
-void ReportFileFailure(FixedText reason) {
-  ClosingMessage.length = 0;
-  Text::AppendChar(ClosingMessage, '"');
-  Text::Append(ClosingMessage, ToShortText(kProfilePath));
-  Text::AppendChar(ClosingMessage, '"');
-  Text::Append(ClosingMessage, ToShortText(reason));
-}
-
-void ReportOpenFailure(DataFile::OpenResult result) {
-  for (const OpenFailure& failure : kOpenFailures) {
-    if (failure.result == result) ReportFileFailure(failure.reason);
-  }
-}
 
 void DrawHelpPanel() {
   for (const PanelText& line : kHelpPanel) {
@@ -162,11 +122,7 @@ void ShowLimits(const SettingRow& field) {
 }
 
 void EditSettings() {
-  const DataFile::OpenResult opened = DataFile::OpenDataFile(ToShortText(kProfilePath), 0);
-  if (opened != DataFile::kOk) {
-    ReportOpenFailure(opened);
-    return;
-  }
+  if (OpenProfile() != DataFile::kOk) return;
 
   DrawHelpPanel();
   SettingValues settings;
@@ -174,17 +130,7 @@ void EditSettings() {
   DrawForm(settings);
 
   const bool saved = RunEditLoop(settings);
-  // A file that another program removed, replaced or resized since it was read is left as
-  // that program left it: writing would change a file that no longer holds what was shown.
-  const bool unchanged = saved && DataFile::CheckDataFile() == 0;
-  if (unchanged) {
-    StoreSettings(settings);
-    ClosingMessage = ToShortText(kSavedMessage);
-  } else if (!saved) {
-    ClosingMessage = ToShortText(kAbortedMessage);
-  }
-  const uint8_t close_failed = DataFile::CloseDataFile();
-  if (saved && (!unchanged || close_failed != 0)) ReportFileFailure(kNotSavedReason);
+  CloseProfile(saved, settings);
 }
 
 }  // namespace Editor

@@ -7,6 +7,7 @@
 
 #include "editor/editor.h"
 #include "platform/command_line/command_line.h"
+#include "platform/command_line/settings_commands.h"
 #include "platform/pc/pc_model.h"
 #include "platform/terminal/key_input.h"
 #include "platform/terminal/speaker.h"
@@ -125,6 +126,7 @@ int AnswerCommandLine(int argc, char** argv) {
 // bmedit [GAME_DIR]: the game directory becomes the current one, and the run is then the
 // same as one started inside it.
 int main(int argc, char** argv) {
+  SettingsCommands::RunIfAsked(argc, argv);  // --list, --json, --get, --set: no terminal
   const int answered = AnswerCommandLine(argc, argv);
   if (answered >= 0) return answered;
   if (!isatty(STDIN_FILENO)) Refuse("standard input is not a terminal");

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "platform/command_line/command_line.h"
+#include "platform/command_line/command_mode.h"
 #include "platform/command_line/open_record.h"
+#include "platform/command_line/settings_commands.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
@@ -93,6 +95,17 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t length) {
 uint8_t* AllocateScreenImage() { return static_cast<uint8_t*>(malloc(kScreenBytes)); }
 
 void EndProgram(uint8_t status) {
+  if (CommandMode::Active()) {
+    // No screen was shown: a failed file operation's line goes to standard error, and the
+    // after-run lines follow as after the form.
+    Output::Clear(g_closing_text);
+    AppendStandardOutput(g_closing_text);
+    fwrite(g_closing_text.bytes, 1, g_closing_text.length, stderr);
+    fflush(stderr);
+    if (status == SettingsCommands::kStatusNotFound && !OpenRecord::Tried()) WriteNotFoundHint();
+    ReportLostStamp();
+    _exit(status);
+  }
   TerminalSession::Present();  // the last frame, as the program left the display
   TerminalSession::End();
   Output::Clear(g_closing_text);
