@@ -4,6 +4,7 @@
 
 #include "editor/editor.h"
 #include "platform/command_line/command_line.h"
+#include "platform/command_line/settings_commands.h"
 #include "platform/pc/pc_model.h"
 #include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
@@ -163,6 +164,7 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
 // Every end holds a console window of the program's own open until a key is pressed.
 int wmain(int argc, wchar_t** argv) {
   ClosePrompt::Note();
+  SettingsCommands::RunIfAsked(argc, argv);  // --list, --json, --get, --set: no screen of its own
   const int answered = AnswerCommandLine(argc, argv);
   if (answered >= 0) {
     ClosePrompt::Hold();

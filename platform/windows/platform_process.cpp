@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
+#include "platform/command_line/command_mode.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_model.h"
 #include "platform/platform.h"
@@ -63,7 +64,25 @@ void WriteStandardOutputNow() {
   ConsoleScreen::WriteUserText(text, g_standard_output_length);
 }
 
-void WriteWide(const wchar_t* text) { ConsoleScreen::WriteUserText(text, wcslen(text)); }
+// On the user's screen after the form; on standard error after a settings command, which
+// showed no screen (as UTF-16 on a console, else as UTF-8).
+void WriteWide(const wchar_t* text) {
+  if (!CommandMode::Active()) {
+    ConsoleScreen::WriteUserText(text, wcslen(text));
+    return;
+  }
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD written = 0;
+  if (IsConsole(error)) {
+    WriteConsoleW(error, text, static_cast<DWORD>(wcslen(text)), &written, nullptr);
+    return;
+  }
+  char utf8[2048];
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+  if (length > 1 && error != nullptr && error != INVALID_HANDLE_VALUE) {
+    WriteFile(error, utf8, static_cast<DWORD>(length - 1), &written, nullptr);
+  }
+}
 
 // A saved file that could not get its date and time back is no plain success: one line on the
 // console, after the closing lines, says so and why (the system's own wording).
@@ -109,6 +128,18 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t length) {
 uint8_t* AllocateScreenImage() { return static_cast<uint8_t*>(malloc(kScreenBytes)); }
 
 void EndProgram(uint8_t status) {
+  if (CommandMode::Active()) {
+    // No screen was shown: a failed file operation's line goes to standard error, and the
+    // after-run lines follow as after the form.
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (g_standard_output_length > 0 && error != nullptr && error != INVALID_HANDLE_VALUE) {
+      WriteFile(error, g_standard_output, g_standard_output_length, &written, nullptr);
+    }
+    ReportLostStamp();
+    ClosePrompt::Hold();
+    ExitProcess(status);
+  }
   ConsoleTitle::Restore();
   ConsoleScreen::Restore();
   ConsoleInput::Restore();
