@@ -15,6 +15,8 @@ constexpr const char* kVersionLine = "bmedit " BMEDIT_VERSION;
 // the platforms give.
 constexpr const char* kHelpStart =
     "Usage: bmedit [GAME_DIR]\n"
+    "       bmedit --list | --json | --get KEY [GAME_DIR]\n"
+    "       bmedit --set KEY=VALUE [--set KEY=VALUE ...] [GAME_DIR]\n"
     "       bmedit --help | --version\n"
     "\n"
     "Edits the save file of the DOS game Blastmoor in a full-screen form: the\n"
@@ -43,12 +45,26 @@ constexpr const char* kHelpOptions =
 constexpr const char* kHelpOptionsWithSlash =
     "  -h, -?, /?, --help    show this help and exit\n"
     "  -V, --version         show the version and exit\n";
+// The settings without the form, the same on every platform but for Windows' spelling.
+constexpr const char* kHelpCommands =
+    "  --list                print the settings: label, value, lower and upper limit\n"
+    "  --json                the same as one JSON object, for tools\n"
+    "  --get KEY             print one setting's value alone\n"
+    "  --set KEY=VALUE       change a setting (checked as the form checks it) and\n"
+    "                        save as the form saves; any number of them in one run\n"
+    "  KEY is mission, nukes, shield, gun, speed, rapid, spread or mega, or the\n"
+    "  setting's name (\"Shield Level\"), in any case. For example:\n"
+    "    bmedit --set mission=7 --set nukes=21\n";
+constexpr const char* kHelpSlashCommands = "  Also /list, /json, /get KEY and /set KEY=VALUE.\n";
 constexpr const char* kHelpStatusStart =
     "\n"
     "Exit status: 0 after a run (also when no save file was found), 1 when it\n";
 constexpr const char* kHelpStatuses =
     ", 2 for a bad command line, 255 after the break,\n"
-    "the error number of a failed file operation after \"Runtime error\".\n"
+    "the error number of a failed file operation after \"Runtime error\". After\n"
+    "--list, --json, --get and --set also: 2 for a value the form refuses, 3 when no\n"
+    "save file was found, 4 when it cannot be opened for reading and writing, 5 when\n"
+    "it was not saved (another program changed it meanwhile, or the disk refused).\n"
     "\n";
 // The keys' column, where each key's meaning starts.
 constexpr size_t kKeyColumn = 24;
@@ -63,12 +79,28 @@ Text Help(const Habits& habits, const HelpTexts& texts) {
   const size_t blanks = key_end < kKeyColumn ? kKeyColumn - key_end : 1;
   const char* padding = kPadding + (sizeof kPadding - 1 - blanks);
   const char* options = habits.slash_help ? kHelpOptionsWithSlash : kHelpOptions;
-  const Text help{
-      {kHelpStart, texts.save_file, kHelpSettings, texts.where, kHelpDisplay, texts.display,
-       kHelpKeys, "  ", texts.break_key, padding, kHelpBreak, kHelpOptionsHeading, options,
-       kHelpStatusStart, texts.cannot_start, kHelpStatuses, texts.read_more, "\n"},
-      18};
-  static_assert(18 <= kTextPieces);
+  const Text help{{kHelpStart,
+                   texts.save_file,
+                   kHelpSettings,
+                   texts.where,
+                   kHelpDisplay,
+                   texts.display,
+                   kHelpKeys,
+                   "  ",
+                   texts.break_key,
+                   padding,
+                   kHelpBreak,
+                   kHelpOptionsHeading,
+                   options,
+                   kHelpCommands,
+                   habits.slash_help ? kHelpSlashCommands : "",
+                   kHelpStatusStart,
+                   texts.cannot_start,
+                   kHelpStatuses,
+                   texts.read_more,
+                   "\n"},
+                  20};
+  static_assert(20 <= kTextPieces);
   return help;
 }
 
