@@ -41,6 +41,10 @@ TypedCheck CheckTypedText(const ShortText& text, uint8_t width, int32_t lower, i
   }
   if (text.length > width) return kTooWide;
   value = ConvertText(text);
+  // Digits past the 32-bit range convert to 0, which the limits may take: they are no 0.
+  bool zero = true;
+  for (uint8_t i = first_digit; i < text.length; ++i) zero = zero && text.chars[i] == '0';
+  if (value == 0 && !zero) return kOutOfLimits;
   return value < lower || value > higher ? kOutOfLimits : kAccepted;
 }
 
