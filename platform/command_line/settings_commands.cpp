@@ -370,6 +370,14 @@ bool Parse(int argc, char* const* argv, bool slash_forms, Request& request) {
       Refuse("the game directory is an empty name", kSuggestion);
       return false;
     }
+    // Windows' C runtime passes "C:\Games\Blast Moor\" on as C:\Games\Blast Moor": there the
+    // quote, which no name can hold, stands for the backslash before it.
+    char* quote = slash_forms ? strchr(argv[index], '"') : nullptr;
+    if (quote != nullptr && quote[1] != '\0') {
+      Refuse("a quote after a backslash took in the rest of the line: '", argument, "'");
+      return false;
+    }
+    if (quote != nullptr) *quote = '\\';
     request.game_directory = argument;
   }
   // Every value is judged before the file is opened: a refused one leaves it untouched.

@@ -185,3 +185,71 @@ TEST(SettingsCommandsTest, GetPrintsTheValueAsTheFormLoadsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Parsed {
+  bool asked;
+  bool ok;
+  SettingsCommands::Request request;
+  std::string err;
+};
+
+Parsed ParseLine(std::vector<std::string> words, bool slash_forms) {
+  static std::vector<std::string> kept;
+  kept = std::move(words);
+  kept.insert(kept.begin(), "bmedit");
+  static std::vector<char*> argv;
+  argv.clear();
+  for (std::string& word : kept) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(kept.size());
+  Parsed parsed{SettingsCommands::Asked(argc, argv.data(), slash_forms), false, {}, ""};
+  if (parsed.asked) {
+    parsed.ok = SettingsCommands::Parse(argc, argv.data(), slash_forms, parsed.request);
+    const SettingsCommands::Output& err = SettingsCommands::StandardError();
+    parsed.err.assign(err.text, err.length);
+  }
+  return parsed;
+}
+
+TEST(SettingsCommandsTest, TheCommandLineIsReadInEachPlatformsSpelling) {
+  using SettingsCommands::Command;
+  struct Case {
+    std::vector<std::string> words;
+    bool slash_forms;
+    bool asked;
+    Command command;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {{"--list"}, false, true, Command::kList, ""},
+      {{"game", "--json"}, false, true, Command::kJson, "game"},
+      {{"--list", "--json"}, false, true, Command::kJson, ""},
+      {{"--get=nukes", "game"}, false, true, Command::kGet, "game"},
+      {{"--set=nukes=3"}, false, true, Command::kSet, ""},
+      {{"--set", "nukes=3", "--", "--odd"}, false, true, Command::kSet, "--odd"},
+      {{"--", "--list"}, false, false, Command::kNone, ""},
+      {{"/list"}, false, false, Command::kNone, ""},
+      {{"game"}, false, false, Command::kNone, ""},
+      {{"--help"}, false, false, Command::kNone, ""},
+      {{"/LIST"}, true, true, Command::kList, ""},
+      {{"/Get", "mega"}, true, true, Command::kGet, ""},
+      {{"/set", "mega=1", "C:\\Games\\Blast Moor\""},
+       true,
+       true,
+       Command::kSet,
+       "C:\\Games\\Blast Moor\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
+    const Parsed parsed = ParseLine(c.words, c.slash_forms);
+    EXPECT_EQ(parsed.asked, c.asked);
+    if (!c.asked) continue;
+    EXPECT_TRUE(parsed.ok) << parsed.err;
+    EXPECT_EQ(parsed.request.command, c.command);
+    EXPECT_EQ(std::string(parsed.request.game_directory), c.directory);
+  }
+}
+
+}  // namespace
