@@ -2,6 +2,7 @@
 // the descriptors as it stands, the end through the terminal program's Platform::EndProgram.
 #include <errno.h>
 #include <limits.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -32,18 +33,19 @@ void WriteText(int descriptor, const CommandLine::Text& text) {
 }
 
 // The save file's absolute path, spelt as the file system has it (the game's USERDATA/USERS.DAT
-// is found whatever the case of its letters).
+// is found whatever the case of its letters); relative when the current directory's name
+// cannot be had.
 void ProfilePath(char (&path)[PATH_MAX + PosixDos::kResolvedCapacity]) {
-  path[0] = '\0';
-  if (getcwd(path, PATH_MAX) == nullptr) path[0] = '\0';
+  char directory[PATH_MAX];
+  if (getcwd(directory, sizeof directory) == nullptr) directory[0] = '\0';
   char resolved[PosixDos::kResolvedCapacity];
   const char kName[] = "userdata\\users.dat";
   if (PosixDos::ResolveName(reinterpret_cast<const uint8_t*>(kName), sizeof kName - 1, resolved) !=
       0) {
-    strcpy(resolved, "userdata/users.dat");
+    snprintf(resolved, sizeof resolved, "userdata/users.dat");
   }
-  if (strcmp(path, "/") != 0) strcat(path, "/");
-  strcat(path, resolved);
+  const char* separator = directory[0] == '\0' || strcmp(directory, "/") == 0 ? "" : "/";
+  snprintf(path, sizeof path, "%s%s%s", directory, separator, resolved);
 }
 
 }  // namespace
