@@ -22,18 +22,16 @@ namespace {
 
 using SettingsCases::Left;
 
+// The command's arguments, made before the run: the body holds nothing that needs unwinding,
+// since the program's end returns from it by a jump.
 std::vector<std::string> g_arguments;
+std::vector<char*> g_argv;
 
 void CommandBody() {
-  std::vector<char*> argv;
-  static char program[] = "bmedit";
-  argv.push_back(program);
-  for (std::string& argument : g_arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   SettingsCommands::Request request;
-  const int argc = static_cast<int>(argv.size() - 1);
+  const int argc = static_cast<int>(g_argv.size() - 1);
   int status = SettingsCommands::kStatusUsage;
-  if (SettingsCommands::Parse(argc, argv.data(), false, request)) {
+  if (SettingsCommands::Parse(argc, g_argv.data(), false, request)) {
     status = SettingsCommands::Run(request, "/games/blastmoor/userdata/users.dat");
   }
   Platform::EndProgram(static_cast<uint8_t>(status));
@@ -61,6 +59,10 @@ CommandRun RunCommand(const std::vector<std::string>& arguments, const std::vect
     SimPc::InjectFileFault(static_cast<SimPc::FileService>(fault.service), fault.skip, fault.error);
   }
   g_arguments = arguments;
+  g_arguments.insert(g_arguments.begin(), "bmedit");
+  g_argv.clear();
+  for (std::string& argument : g_arguments) g_argv.push_back(argument.data());
+  g_argv.push_back(nullptr);
   const SimPc::RunEnd end = SimPc::RunInProcess(&CommandBody);
   const SettingsCommands::Output& out = SettingsCommands::StandardOutput();
   const SettingsCommands::Output& err = SettingsCommands::StandardError();
