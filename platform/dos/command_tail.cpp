@@ -116,7 +116,7 @@ bool RememberDriveFolder(char letter, Platform::DirectoryMark& mark) {
 namespace DosCommandLine {
 
 void Answer() {
-  uint8_t tail[128];
+  uint8_t tail[128] = {};
   RealMode::CopyFromFar(ProgramSegment(), kCommandTail, tail, sizeof tail);
   const uint8_t length = tail[0] < 126 ? tail[0] : 126;
   uint8_t at = 1;
