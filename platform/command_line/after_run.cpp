@@ -46,8 +46,9 @@ void ReportOpen(uint8_t status) {
       Emit(Reason::kTooShort, name, DecimalOf(size, digits));
     return;
   }
+  if (status != 0) return;
   const char* twin = CommandLineHost::CaseTwinOf(name);
-  if (status == 0 && twin != nullptr) Emit(Reason::kCaseTwin, name, twin);
+  if (twin != nullptr) Emit(Reason::kCaseTwin, name, twin);
 }
 
 }  // namespace
