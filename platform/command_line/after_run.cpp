@@ -41,9 +41,10 @@ void ReportOpen(uint8_t status) {
   }
   if (status == kStatusReadPastEnd) {
     const int64_t size = CommandLineHost::SizeOf(name);
-    char digits[21];
-    if (size >= 0 && size < Editor::kRecordEnd)
+    if (size >= 0 && size < Editor::kRecordEnd) {
+      char digits[21];
       Emit(Reason::kTooShort, name, DecimalOf(size, digits));
+    }
     return;
   }
   if (status != 0) return;

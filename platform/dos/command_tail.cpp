@@ -61,7 +61,6 @@ void Write(uint16_t handle, const char* text) {
   Write(kStandardError, second);
   Write(kStandardError, "; try BMEDIT /?\r\n");
   Platform::EndProgram(kStatusUsage);
-  __builtin_unreachable();
 }
 
 bool IsBlank(char character) { return character == ' ' || character == '\t'; }
