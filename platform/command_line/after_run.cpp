@@ -41,14 +41,16 @@ void ReportOpen(uint8_t status) {
   }
   if (status == kStatusReadPastEnd) {
     const int64_t size = CommandLineHost::SizeOf(name);
-    char digits[21];
-    if (size >= 0 && size < Editor::kRecordEnd)
+    if (size >= 0 && size < Editor::kRecordEnd) {
+      char digits[21];
       Emit(Reason::kTooShort, name, DecimalOf(size, digits));
+    }
     return;
   }
   if (OpenRecord::ChangedByOther()) Emit(Reason::kChangedByOther, name, "");
+  if (status != 0) return;
   const char* twin = CommandLineHost::CaseTwinOf(name);
-  if (status == 0 && twin != nullptr) Emit(Reason::kCaseTwin, name, twin);
+  if (twin != nullptr) Emit(Reason::kCaseTwin, name, twin);
 }
 
 }  // namespace

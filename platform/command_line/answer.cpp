@@ -12,7 +12,7 @@ using CommandLineHost::Stream;
 
 // The game's folder worked out from the argument, and a path below it.
 char g_folder[4096];
-char g_below[4096 + 16];
+char g_below[sizeof g_folder + 16];
 
 bool IsSeparator(char character, const Habits& habits) {
   return character == '/' || (habits.backslash_separates && character == '\\');
@@ -54,8 +54,9 @@ bool CutLastName(char* path, const char* wanted, const Habits& habits) {
 // above userdata's save file, which a player drops on the program; nullptr for another file.
 const char* GameFolder(const char* argument, const Habits& habits) {
   const Entry entry = CommandLineHost::EntryAt(argument);
-  if (entry == Entry::kMissing || strlen(argument) >= sizeof g_folder) return argument;
-  strcpy(g_folder, argument);
+  const size_t length = strlen(argument);
+  if (entry == Entry::kMissing || length >= sizeof g_folder) return argument;
+  memcpy(g_folder, argument, length + 1);
   if (entry == Entry::kFile) {
     const bool save_file =
         CutLastName(g_folder, "users.dat", habits) && CutLastName(g_folder, "userdata", habits);
@@ -63,8 +64,10 @@ const char* GameFolder(const char* argument, const Habits& habits) {
   }
   if (!CutLastName(g_folder, "userdata", habits)) return argument;
   // A game's folder that is itself called userdata holds one of that name.
-  strcpy(g_below, argument);
-  strcat(g_below, "/userdata");
+  constexpr char kBelow[] = "/userdata";
+  static_assert(sizeof g_below >= sizeof g_folder + sizeof kBelow);
+  memcpy(g_below, argument, length + 1);
+  memcpy(g_below + length, kBelow, sizeof kBelow);
   return CommandLineHost::EntryAt(g_below) == Entry::kDirectory ? argument : g_folder;
 }
 

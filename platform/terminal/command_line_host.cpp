@@ -134,7 +134,9 @@ const char* CaseTwinOf(const char* full_name) {
     if (strcmp(entry->d_name, slash + 1) == 0 || !EqualIgnoringCase(entry->d_name, slash + 1)) {
       continue;
     }
-    if (strlen(entry->d_name) < sizeof twin) found = strcpy(twin, entry->d_name);
+    const size_t length = strlen(entry->d_name);
+    if (length < sizeof twin)
+      found = static_cast<const char*>(memcpy(twin, entry->d_name, length + 1));
   }
   closedir(directory);
   return found;

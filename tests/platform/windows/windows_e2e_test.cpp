@@ -509,6 +509,35 @@ TEST(WindowsConsole, TheSaveFileDroppedOnTheProgramNamesItsGame) {
   TestSupport::RemoveDirectoryTree(scratch);
 }
 
+// In a case-sensitive folder (Wine's, or a Windows folder made so) with users.dat and
+// USERS.DAT, a line on standard error after the run says which one was edited.
+TEST(WindowsConsole, TwoNamesInOtherLetterCaseSayWhichWasEdited) {
+  const std::string game = MakeGame();
+  std::vector<uint8_t> other;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(game + "/userdata/users.dat", other));
+  ASSERT_EQ(TestSupport::WriteWholeFile(game + "/userdata/USERS.DAT", other), "");
+  const std::string error_file = game + "/stderr.txt";
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.suffix = "2> '" + error_file + "'";
+    WineRun::Run run(game, options);
+    ASSERT_TRUE(FormIsUp(run.program())) << PaneText(run.program());
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+  }
+  std::string file = "Z:" + game + "/userdata/users.dat";
+  std::replace(file.begin(), file.end(), '/', '\\');
+  std::vector<uint8_t> error;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(error_file, error));
+  EXPECT_EQ(std::string(error.begin(), error.end()),
+            "bmedit: edited " + file +
+                "; its folder also holds USERS.DAT, the same name in other letter case, which was "
+                "left alone\r\n");
+  TestSupport::RemoveDirectoryTree(game);
+}
+
 // The command line's answers without a console: standard output and error into files.
 struct Answer {
   int status;
