@@ -1,6 +1,6 @@
 // The command line's and the after-run lines' services on POSIX (see
-// platform/command_line/host.h); the closing lines themselves are platform_process.cpp's.
-#include "platform/command_line/host.h"
+// platform/shared/command_line/host.h); the closing lines themselves are platform_process.cpp's.
+#include "platform/shared/command_line/host.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix_files/dos_files.h"
-#include "platform/posix_files/dos_names.h"
+#include "platform/shared/posix_files/dos_files.h"
+#include "platform/shared/posix_files/dos_names.h"
 
 namespace {
 

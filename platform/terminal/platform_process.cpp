@@ -2,13 +2,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "platform/command_line/after_run.h"
-#include "platform/command_line/host.h"
-#include "platform/pc/cp437.h"
 #include "platform/platform.h"
+#include "platform/shared/command_line/after_run.h"
+#include "platform/shared/command_line/host.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/terminal_protocol/output_buffer.h"
 #include "platform/terminal/terminal_control.h"
 #include "platform/terminal/terminal_session.h"
-#include "platform/terminal_protocol/output_buffer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The command line's and the after-run lines' services on Windows (see
-// platform/command_line/host.h); the closing lines themselves are platform_process.cpp's.
-#include "platform/command_line/host.h"
+// platform/shared/command_line/host.h); the closing lines themselves are platform_process.cpp's.
+#include "platform/shared/command_line/host.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "platform/command_line/answer.h"
-#include "platform/command_line/host.h"
-#include "platform/pc/pc_model.h"
+#include "platform/shared/command_line/answer.h"
+#include "platform/shared/command_line/host.h"
+#include "platform/shared/pc/pc_model.h"
 #include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"

@@ -1,11 +1,11 @@
 // The program's end, its standard output, the heap, the speaker and the delay on Windows.
 #include <stdlib.h>
 
-#include "platform/command_line/after_run.h"
-#include "platform/command_line/host.h"
-#include "platform/pc/cp437.h"
-#include "platform/pc/pc_model.h"
 #include "platform/platform.h"
+#include "platform/shared/command_line/after_run.h"
+#include "platform/shared/command_line/host.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/pc/pc_model.h"
 #include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"

@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/save_record.h"
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/windows/close_prompt.h"
 #include "tests/platform/windows/windows_run.h"
