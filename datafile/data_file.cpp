@@ -102,8 +102,9 @@ uint8_t CloseDataFile() {
   // Nothing open is nothing closed.
   if (!g_open) return 1;
   // Set on the open file after the last write, so that nothing changes it before the close.
-  // A failure is not reported: the file then keeps the time of its last change.
-  if (Platform::FileCheckUnchanged(g_handle) == 0) Platform::FileSetStamp(g_handle, g_saved_stamp);
+  // A failure is not reported: the file then keeps the time of its last change. On a file
+  // that was not written, the platform leaves a stamp that another program set meanwhile.
+  Platform::FileSetStamp(g_handle, g_saved_stamp);
   g_open = false;
   return Platform::FileClose(g_handle) == 0 ? 0 : 1;
 }

@@ -20,12 +20,12 @@ OpenResult OpenDataFile(ShortText path, int32_t expected_size);
 uint8_t ReadByteAt(int32_t offset);
 // Stores `value` at `offset`. Fatal when it cannot be written: 101 when nothing is stored.
 void WriteByteAt(int32_t offset, uint8_t value);
-// 0 while the open file is still the file that was opened, as large as it was then; 1 when
-// another program removed, replaced or resized it meanwhile (nothing should be written to
-// it then), or when no file is open.
+// 0 while the open file holds what was read and written; 1 when another program changed its
+// bytes, resized, removed or replaced it meanwhile (nothing should be written to it then), or
+// when no file is open.
 uint8_t CheckDataFile();
 // Puts the remembered stamp back and closes: 0 when closed, 1 when closing failed. A file
-// that another program changed keeps the stamp that program gave it.
+// that was not written keeps a stamp that another program gave it meanwhile.
 uint8_t CloseDataFile();
 // Puts the module's state back as at the program's load (for the simulated PC's reruns):
 // a file still open is forgotten, as the platform closes it at the program's end.

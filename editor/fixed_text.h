@@ -20,7 +20,6 @@ constexpr FixedText Fixed(const char (&literal)[N]) {
   return FixedText{literal, static_cast<uint8_t>(N - 1)};
 }
 
-// The text as a ShortText, to be drawn or joined.
 inline ShortText ToShortText(FixedText fixed) {
   ShortText text;
   text.length = fixed.length;

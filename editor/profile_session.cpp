@@ -1,12 +1,10 @@
 #include "editor/profile_session.h"
 
 #include "editor/editor.h"
-#include "editor/fixed_text.h"
 
 namespace Editor {
 namespace {
 
-constexpr FixedText kProfilePath = Fixed("userdata\\users.dat");
 constexpr FixedText kSavedMessage = Fixed("SaveGame successfully updated, enjoy!");
 constexpr FixedText kAbortedMessage = Fixed("Changes were aborted...");
 
@@ -45,8 +43,8 @@ DataFile::OpenResult OpenProfile() {
 }
 
 ProfileEnd CloseProfile(bool save, const SettingValues& settings) {
-  // A file that another program removed, replaced or resized since it was read is left as
-  // that program left it: writing would change a file that no longer holds what was shown.
+  // A file that another program changed since it was read is left as that program left it:
+  // writing would change a file that no longer holds what was shown.
   const bool unchanged = save && DataFile::CheckDataFile() == 0;
   if (unchanged) {
     StoreSettings(settings);

@@ -6,9 +6,13 @@
 #include <stdint.h>
 
 #include "datafile/data_file.h"
+#include "editor/fixed_text.h"
 #include "editor/save_record.h"
 
 namespace Editor {
+
+// The profile file's DOS path, below the game's folder.
+constexpr FixedText kProfilePath = Fixed("userdata\\users.dat");
 
 // Opens "userdata\users.dat" for reading and writing, with no size test. On NotFound and
 // CannotOpen, ClosingMessage gives the reason and nothing is open.
@@ -22,8 +26,8 @@ enum ProfileEnd : uint8_t {
 };
 
 // Ends the open profile's session: with `save`, stores `settings` (LoadSettings' values, with
-// what the user changed) unless another program removed, replaced or changed the file
-// meanwhile; then closes it with its date and time kept. ClosingMessage says how it ended.
+// what the user changed) unless another program changed the file meanwhile; then closes it with its
+// date and time kept. ClosingMessage says how it ended.
 ProfileEnd CloseProfile(bool save, const SettingValues& settings);
 
 }  // namespace Editor

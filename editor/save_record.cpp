@@ -5,8 +5,6 @@
 namespace Editor {
 namespace {
 
-static_assert(kSettingCount + kForcedCount == 15, "the save writes fifteen bytes");
-
 // A save writes the settings' bytes and the forced bytes together in the order of the file;
 // both tables keep that order, and no byte is in both. Every other byte is never touched.
 constexpr bool RecordBytesAscend() {
@@ -24,6 +22,17 @@ constexpr bool RecordBytesAscend() {
   return true;
 }
 static_assert(RecordBytesAscend(), "a record byte is out of order or appears twice");
+
+// The record's last byte is one that a load reads, so that a file too short for the record
+// stops at the load with nothing written; a forced byte past every setting would instead be
+// written past the end of such a file, and make it longer.
+constexpr bool LastByteIsRead() {
+  for (const SettingRow& setting : kSettings) {
+    if (setting.offset + 1 == kRecordEnd) return true;
+  }
+  return false;
+}
+static_assert(LastByteIsRead(), "the record must end with a setting's byte");
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The profile file's record: which bytes hold the eight settings, and the bytes forced on save.
+// The profile file's record: which bytes hold the settings, and the bytes forced on save.
 #pragma once
 
 #include <stdint.h>
@@ -36,8 +36,7 @@ constexpr int32_t RecordEnd() {
 }
 constexpr int32_t kRecordEnd = RecordEnd();
 
-// One value per row of kSettings, in its order: Mission, Nukes, Shield Level, Gun Power Up,
-// Speed Up, Rapid Fire, Spread Shot, Mega Laser Parts.
+// One value per row of kSettings, in its order.
 struct SettingValues {
   int32_t values[kSettingCount];
 };

@@ -1,4 +1,4 @@
-// The eight settings, one row each: where the form shows a setting and edits it, and which
+// The settings, one row each: where the form shows a setting and edits it, and which
 // byte of the profile file holds it. The form and the record both read this one table, so the
 // two cannot drift apart.
 #pragma once

@@ -1,13 +1,9 @@
-// The title screen, and the Editor's two pieces of global state.
+// The title screen.
 #include "common/short_text.h"
 #include "console/console_transcript.h"
 #include "editor/editor.h"
 
 namespace Editor {
-
-ShortText ClosingMessage;
-ScreenBuffer MainBuffer = nullptr;
-
 namespace {
 constexpr CellAttr kTitleAttribute = 12;  // light red on black
 constexpr uint8_t kScreenMiddle = 40;

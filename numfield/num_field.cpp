@@ -275,20 +275,18 @@ void InitNumField() { TextScreen::AllocScreen(g_field_buffer); }
 
 uint8_t OverwriteMode() { return g_overwrite_mode; }
 
-void EditNumber(int32_t& value, uint8_t width, uint8_t column, uint8_t row, uint8_t foreground,
-                uint8_t background, uint8_t fill, uint8_t& exit_code, int32_t lower,
-                int32_t higher) {
+FieldExit EditNumber(int32_t& value, const FieldDescription& description) {
   TextScreen::CaptureScreen(g_field_buffer);
-  exit_code = kEditing;
+  uint8_t exit_code = kEditing;
 
   Field field;
-  field.width = width;
-  field.column = column;
-  field.row = row;
-  field.attribute = TextScreen::MakeAttr(foreground, background);
-  field.fill = fill;
+  field.width = description.width;
+  field.column = description.column;
+  field.row = description.row;
+  field.attribute = TextScreen::MakeAttr(description.foreground, description.background);
+  field.fill = description.fill;
   field.redraw = true;
-  EnteredText(value, width, field.text);
+  EnteredText(value, field.width, field.text);
   field.cursor = field.text.length;
 
   while (exit_code == kEditing) {
@@ -302,7 +300,7 @@ void EditNumber(int32_t& value, uint8_t width, uint8_t column, uint8_t row, uint
     exit_code = ApplyKey(field, rule, code);
     if (exit_code == kEditing || exit_code == kAbort) continue;
     const int32_t number = ConvertText(field.text);
-    if (number < lower || number > higher) {
+    if (number < description.lower || number > description.higher) {
       exit_code = kEditing;
       ErrorBeep();
     }
@@ -315,6 +313,7 @@ void EditNumber(int32_t& value, uint8_t width, uint8_t column, uint8_t row, uint
     Text::FormatDecimal(value, shown);
     DrawWholeField(field, shown);
   }
+  return static_cast<FieldExit>(exit_code);
 }
 
 void ResetNumField() {

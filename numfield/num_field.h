@@ -22,12 +22,22 @@ void InitNumField();
 // the keyboard's pending scan code with it.
 void ResetNumField();
 
-// Edits `value` in a field of `width` cells at (column, row) until an exit key is pressed
-// with the value within [lower, higher] (both inclusive), or Ctrl-C. Stores the value entered
-// and the exit code.
-void EditNumber(int32_t& value, uint8_t width, uint8_t column, uint8_t row, uint8_t foreground,
-                uint8_t background, uint8_t fill, uint8_t& exit_code, int32_t lower,
-                int32_t higher);
+// One field to edit: its limits, where it stands and how it looks.
+struct FieldDescription {
+  int32_t lower;  // the value may leave the field only within [lower, higher], both inclusive
+  int32_t higher;
+  uint8_t width;   // cells, and so the most characters the field holds
+  uint8_t column;  // of its first cell
+  uint8_t row;
+  uint8_t foreground;
+  uint8_t background;
+  uint8_t fill;  // the character of the cells after the text
+};
+
+// Edits `value` in the field of `description` until an exit key is pressed with the value
+// within the field's limits, or Ctrl-C. Stores the value entered and returns the exit, never
+// kEditing.
+FieldExit EditNumber(int32_t& value, const FieldDescription& description);
 
 // 0 insert, 1 overwrite; starts as 0 and only Ins changes it.
 uint8_t OverwriteMode();

@@ -23,5 +23,7 @@ execute_process(COMMAND date -u -R -d "${CPACK_BMEDIT_RELEASE_DATE} 00:00:00"
 if(failed)
   message(FATAL_ERROR "date cannot read the release date ${CPACK_BMEDIT_RELEASE_DATE}")
 endif()
-configure_file(${CPACK_BMEDIT_CHANGELOG_TEMPLATE} ${doc}/changelog @ONLY)
+# With the modes Debian wants, whatever the checkout's files have.
+configure_file(${CPACK_BMEDIT_CHANGELOG_TEMPLATE} ${doc}/changelog @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 bmedit_gzip(${doc}/changelog)

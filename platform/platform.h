@@ -3,7 +3,7 @@
 // Every platform implements all of them in its own folder (sim/ a simulated PC for the tests,
 // terminal/ the program for Linux and macOS terminals, dos/ real DOS, windows/ the Windows
 // console, web/ a browser page), and CMake links exactly one platform into each executable.
-// The core never asks which one it runs on. All but dos/ play the PC of pc/ rather than run
+// The core never asks which one it runs on. All but dos/ play the PC of shared/pc/ rather than run
 // on one: its display and keyboard services are theirs, and each adds only its presentation,
 // where its keys come from, its speaker, its process and its files.
 //
@@ -97,13 +97,25 @@ uint16_t FileSeek(FileHandle handle, int32_t offset, uint8_t method, int32_t& po
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done);
 // Function 40h: writes `count` bytes; `done` below `count` means the disk is full.
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done);
-uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp);        // function 57h/00h
-uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp);  // function 57h/01h
+uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp);  // function 57h/00h
+// Function 57h/01h. Where other programs can reach the file: every other time the file keeps
+// is given as it is found, not left out (file systems that ignore a call leaving one out
+// answer success and change nothing), and the stamp is read back: one that did not take is
+// an error, kept for the line after the run that says the date was lost. On a file that this
+// program never wrote, a stamp that another program set meanwhile stays as it is.
+uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp);
 // Function 3Eh: closes the file; the stamp last set stays on it.
 uint16_t FileClose(FileHandle handle);
-// No DOS function: 0 while the file's name still names this open file and the file is as
-// large as at the open; otherwise an error number (another program removed, replaced or
-// resized it). Where no other program can touch the file meanwhile (DOS), always 0.
+// No DOS function: 0 while the file holds what this program read and wrote; otherwise an
+// error number: another program changed it. The one policy for every platform that can see
+// other programs: the file counts as changed when its bytes, its size or its identity differ
+// (the name now names another file, or none). The bytes are the whole file: the first
+// FileCopy::kCopiedBytes compared with a copy taken at the open and kept up to date by this
+// program's own writes, the rest with a checksum taken likewise. Times alone decide nothing:
+// a chmod, a link, an extended attribute, a backup tool's access time or a share that shows
+// its times rounded later change no data; a rewrite within one tick of the clock, or one that
+// puts the old time back, does. Where no other program can touch the file meanwhile (DOS),
+// always 0; the page, which writes the file back at its close, checks there what it can see.
 uint16_t FileCheckUnchanged(FileHandle handle);
 
 // Functions 19h and 47h: remembers the current drive and directory. Never fails.

@@ -11,9 +11,10 @@ mode=${1:-test}
 build_packages=(cmake make g++)
 test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux screen libvterm-dev dosbox
                clang clang-format clang-tidy cppcheck libclang-rt-14-dev mandoc lintian dpkg-dev git
-               lld binaryen chromium fonts-dejavu-core unzip
+               lld binaryen chromium fonts-dejavu-core unzip zip
                g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
-               xvfb xdotool xterm kitty stterm rxvt-unicode mlterm alacritty libgl1-mesa-dri)
+               xvfb xdotool xterm kitty stterm rxvt-unicode mlterm alacritty libgl1-mesa-dri
+               attr e2fsprogs bindfs fuse3)
 picture_packages=(chromium fonts-dejavu-core perl)
 case "$mode" in
   build) packages=("${build_packages[@]}") ;;

@@ -23,3 +23,14 @@ void RestoreVectors();
 void CalibrateDelay();
 
 }  // namespace DosProcess
+
+namespace DosCommandLine {
+
+// Reads BMEDIT [GAME_DIR] | /? from the command tail: prints the help and ends, refuses what
+// it cannot use in one line and ends with status 2, or enters the game's folder and returns.
+void Answer();
+// Puts back the folders that Answer left, the current drive's and the game's drive's; called
+// at every end of the program.
+void PutBackFolders();
+
+}  // namespace DosCommandLine

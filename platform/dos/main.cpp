@@ -4,6 +4,7 @@
 #include "platform/dos/dos_process.h"
 
 extern "C" [[noreturn]] void dos_program_main() {
+  DosCommandLine::Answer();
   DosProcess::CalibrateDelay();
   Editor::RunProgram();
 }

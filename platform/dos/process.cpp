@@ -44,6 +44,7 @@ uint8_t* AllocateScreenImage() {
 }
 
 void EndProgram(uint8_t status) {
+  DosCommandLine::PutBackFolders();
   DosProcess::RestoreVectors();
   RealMode::Registers registers;
   registers.ax = static_cast<uint16_t>(0x4C00 | status);

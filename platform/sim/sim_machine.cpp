@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix_files/dos_files.h"
+#include "platform/shared/posix_files/dos_files.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_pc.h"
 
@@ -125,6 +125,10 @@ void PushOtherProgramChange(const OtherProgramChange& change) {
 void RunOtherProgram(uint32_t index) {
   OtherProgramChange& change = Machine().other_changes[index];
   change.done = true;
+  if (change.command[0] != '\0') {
+    change.failed = std::system(change.command) != 0;
+    return;
+  }
   uint8_t bytes[65536];
   ssize_t size = 0;
   int descriptor = open(change.path, O_RDONLY | O_CLOEXEC);

@@ -14,8 +14,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/pc/pc_model.h"
-#include "platform/posix_files/file_seam.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/posix_files/file_seam.h"
 
 namespace SimPc {
 
@@ -34,11 +34,15 @@ constexpr uint32_t kOtherProgramCapacity = 4;
 constexpr uint32_t kOtherProgramPokes = 4;
 constexpr uint32_t kOtherProgramPathCapacity = 128;
 
+constexpr uint32_t kOtherProgramCommandCapacity = 512;
+
 // What another program does to a file while the program runs, which locks do not keep out:
 // it rewrites the file in place (truncated and written again, the same length) with the
 // pokes applied, or with no pokes only touches it; either way it leaves the stamp given.
+// With a command, it is that shell command instead, run in the current directory.
 struct OtherProgramChange {
-  char path[kOtherProgramPathCapacity];  // POSIX path, from the current directory
+  char command[kOtherProgramCommandCapacity];  // empty: the rewrite or touch below
+  char path[kOtherProgramPathCapacity];        // POSIX path, from the current directory
   uint32_t poke_count;
   uint32_t offsets[kOtherProgramPokes];
   uint8_t values[kOtherProgramPokes];

@@ -1,20 +1,18 @@
 // bmedit on a terminal: the PC that the core runs on, played by a POSIX terminal.
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "editor/editor.h"
-#include "platform/command_line/command_line.h"
-#include "platform/command_line/settings_commands.h"
-#include "platform/pc/pc_model.h"
+#include "platform/shared/command_line/answer.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/terminal_protocol/key_stream.h"
 #include "platform/terminal/key_input.h"
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/terminal_control.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
-#include "platform/terminal_protocol/key_stream.h"
 
 namespace {
 
@@ -29,6 +27,7 @@ constexpr CommandLine::Habits kHabits = {
     .slash_help = false,
     .quote_for_last_backslash = false,
     .device_names = false,
+    .backslash_separates = false,
 };
 
 // The help in a terminal's words: Ctrl-\ is the terminal's own break key, which the program
@@ -36,8 +35,8 @@ constexpr CommandLine::Habits kHabits = {
 constexpr CommandLine::HelpTexts kHelpTexts = {
     .save_file = "userdata/users.dat",
     .where =
-        "GAME_DIR is the game's directory, the one that holds userdata/; without it,\n"
-        "the current directory.\n",
+        "GAME_DIR is the game's directory, the one that holds userdata/; its userdata\n"
+        "directory or userdata/users.dat name it too. Without it, the current one.\n",
     .break_key = "Ctrl-\\ (Ctrl-Break)",
     .display = "terminal",
     .cannot_start = "cannot start on this terminal",
@@ -85,49 +84,14 @@ uint32_t EscapeDelayMs() {
   return static_cast<uint32_t>(value);
 }
 
-void WriteText(FILE* stream, const CommandLine::Text& text) {
-  for (size_t piece = 0; piece < text.count; ++piece) fputs(text.pieces[piece], stream);
-}
-
-// The help or the version on standard output; a failed write (a full disk, a closed pipe)
-// is reported, not taken for success.
-int Show(const CommandLine::Text& text) {
-  WriteText(stdout, text);
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    WriteText(stderr, CommandLine::WriteFailure(strerror(errno)));
-    return kRefused;
-  }
-  return CommandLine::kStatusShown;
-}
-
-// Everything the command line decides comes before the terminal is looked at, so that
-// "bmedit --help | less" works; -1 when the program is to run.
-int AnswerCommandLine(int argc, char** argv) {
-  const CommandLine::Parsed parsed = CommandLine::Parse(argc, argv, kHabits, kHelpTexts);
-  switch (parsed.outcome) {
-    case CommandLine::Outcome::kShowHelp:
-    case CommandLine::Outcome::kShowVersion:
-      return Show(parsed.text);
-    case CommandLine::Outcome::kUsageError:
-      WriteText(stderr, parsed.text);
-      return CommandLine::kStatusUsage;
-    case CommandLine::Outcome::kRun:
-      break;
-  }
-  if (*parsed.game_directory != '\0' && chdir(parsed.game_directory) != 0) {
-    WriteText(stderr, CommandLine::EnterFailure(parsed.game_directory, strerror(errno)));
-    return CommandLine::kStatusUsage;
-  }
-  return -1;
-}
-
 }  // namespace
 
 // bmedit [GAME_DIR]: the game directory becomes the current one, and the run is then the
 // same as one started inside it.
 int main(int argc, char** argv) {
-  SettingsCommands::RunIfAsked(argc, argv);  // --list, --json, --get, --set: no terminal
-  const int answered = AnswerCommandLine(argc, argv);
+  // Everything the command line decides comes before the terminal is looked at, so that
+  // "bmedit --help | less" works.
+  const int answered = CommandLine::Answer(argc, argv, kHabits, kHelpTexts);
   if (answered >= 0) return answered;
   if (!isatty(STDIN_FILENO)) Refuse("standard input is not a terminal");
   if (!isatty(STDOUT_FILENO)) Refuse("standard output is not a terminal");

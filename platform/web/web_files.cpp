@@ -229,8 +229,9 @@ uint16_t FileClose(FileHandle handle) {
   return static_cast<uint16_t>(host_write_back(g_profile, g_game.size, g_game.stamp_ms));
 }
 
-// The page's game directory is the program's alone while it runs: the page holds the file in
-// its own memory until the close writes it back, so nothing can change it meanwhile.
+// The program works on the page's copy of the file, which nothing else can change; whether
+// another program changed the file itself since the page read it, the page asks at the close,
+// before it writes anything back (host_write_back), and refuses the write-back then.
 uint16_t FileCheckUnchanged(FileHandle handle) {
   return IsProfileHandle(handle) ? 0 : kInvalidHandle;
 }

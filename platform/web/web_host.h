@@ -26,7 +26,8 @@ __attribute__((import_module("env"), import_name("host_tone"))) void host_tone(
 
 // Hands the closed file's bytes and last-change time (milliseconds since 1970, UTC) to the
 // page, which writes them back or keeps them to offer; returns 0, or the DOS error number of
-// a write-back that was refused or failed.
+// a write-back that was refused (the file changed by another program since the page read it
+// among the reasons) or failed.
 __attribute__((import_module("env"), import_name("host_write_back"))) uint32_t host_write_back(
     const uint8_t* bytes, uint32_t length, double stamp_ms);
 

@@ -4,10 +4,10 @@
 
 #include "editor/editor.h"
 #include "editor/settings_table.h"
-#include "platform/pc/cp437.h"
-#include "platform/pc/pc_model.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/pc/web_keys.h"
 #include "platform/web/web_files.h"
-#include "platform/web/web_keys.h"
 #include "platform/web/zip_archive.h"
 
 namespace {
@@ -111,7 +111,6 @@ __attribute__((export_name("bmedit_record_bytes"))) uint32_t bmedit_record_bytes
   return RecordBytes();
 }
 
-// Empties the record of suspended frames for the next unwind; its address.
 // Where the page puts the name (UTF-8, up to 255 bytes) for bmedit_zip.
 __attribute__((export_name("bmedit_zip_name"))) uint32_t bmedit_zip_name() {
   return Address(g_zip_name);
@@ -136,6 +135,14 @@ __attribute__((export_name("bmedit_zip"))) uint32_t bmedit_zip(uint32_t name_len
   return ZipArchive::WriteArchive(entry, g_zip);
 }
 
+// The CRC-32 of the profile file's first `length` bytes, as the page put them there.
+__attribute__((export_name("bmedit_profile_crc32"))) uint32_t bmedit_profile_crc32(
+    uint32_t length) {
+  const uint32_t taken = length < WebFiles::kProfileCapacity ? length : WebFiles::kProfileCapacity;
+  return ZipArchive::Crc32(WebFiles::ProfileBuffer(), taken);
+}
+
+// Empties the record of suspended frames for the next unwind; its address.
 __attribute__((export_name("bmedit_async_data"))) uint32_t bmedit_async_data() {
   g_async_data.next = Address(g_async_data.frames);
   g_async_data.end = Address(g_async_data.frames + kAsyncDataBytes);

@@ -1,9 +1,7 @@
-// The prompt on the console: the decision taken at the start, the lines and the wait at the end.
+// The prompt on the console: the decision taken at the start, the line and the wait at the end.
 #include "platform/windows/close_prompt.h"
 
-#include "platform/command_line/open_record.h"
 #include "platform/windows/console_input.h"
-#include "platform/windows/wide_names.h"
 #include "platform/windows/win32.h"
 
 namespace ClosePrompt {
@@ -32,34 +30,6 @@ void WriteAscii(const char* text) {
   }
 }
 
-// Whether the save file that the run tried to open has the read-only attribute.
-bool TriedFileIsReadOnly() {
-  uint8_t length = 0;
-  const uint8_t* path = OpenRecord::Path(length);
-  wchar_t name[WideNames::kNameCapacity];
-  if (WideNames::ToWide(path, length, name) != 0) return false;
-  const DWORD attributes = GetFileAttributesW(name);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-void WriteHint(uint8_t status) {
-  const bool tried = OpenRecord::Tried();
-  const uint16_t error = OpenRecord::Error();
-  const Hint hint =
-      HintAfterRun(status, tried, error, tried && error != 0 && TriedFileIsReadOnly());
-  if (hint == Hint::kNone) return;
-  const HintText text = TextOf(hint);
-  WriteAscii(text.before_folder);
-  if (hint == Hint::kWrongFolder) {
-    // The run has gone back to the folder it looked in.
-    constexpr DWORD kCapacity = 32768;
-    static wchar_t folder[kCapacity];
-    const DWORD length = GetCurrentDirectoryW(kCapacity, folder);
-    if (length > 0 && length < kCapacity) WriteWide(folder, length);
-  }
-  WriteAscii(text.after_folder);
-}
-
 }  // namespace
 
 void Note() {
@@ -73,11 +43,6 @@ void Hold() {
   if (!g_wanted || ConsoleInput::Closing()) return;
   WriteAscii(kPrompt);
   ConsoleInput::WaitForKeyPress();
-}
-
-void HoldAfterRun(uint8_t status) {
-  if (g_wanted && !ConsoleInput::Closing()) WriteHint(status);
-  Hold();
 }
 
 }  // namespace ClosePrompt

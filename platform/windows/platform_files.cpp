@@ -3,8 +3,9 @@
 //
 // Error numbers are Win32's, which are DOS's for the common cases: 2 file not found, 3 path
 // not found, 5 access denied, 6 invalid handle, 15 invalid drive, 32 sharing violation.
-#include "platform/command_line/open_record.h"
 #include "platform/platform.h"
+#include "platform/shared/command_line/open_record.h"
+#include "platform/shared/file_copy/file_copy.h"
 #include "platform/windows/wide_names.h"
 #include "platform/windows/win32.h"
 #include "platform/windows/windows_files.h"
@@ -14,15 +15,21 @@ namespace {
 using Platform::FileHandle;
 
 // Open files: FileHandle values are slot numbers from 1, since a HANDLE does not fit in them.
-// Each keeps its full name, its size and last-write time at the open, and whether this
-// program wrote it, to tell when another program changed it.
+// Each keeps its full name, its identity (volume and file index), what it held as this
+// program left it, the last-write time this program last saw, and whether this program wrote
+// it, to tell when another program changed it.
 constexpr int32_t kSlots = 8;
 constexpr DWORD kFullNameCapacity = 32768;
 HANDLE g_files[kSlots];
 wchar_t g_full_names[kSlots][kFullNameCapacity];
-uint64_t g_sizes_at_open[kSlots];
-uint64_t g_written_at_open[kSlots];
+DWORD g_volumes[kSlots];
+uint64_t g_indexes[kSlots];
+FileCopy::Copy g_copies[kSlots];
+uint64_t g_last_write_seen[kSlots];
 bool g_written[kSlots];
+
+// The pieces in which a file is read for its copy and its check.
+uint8_t g_piece[16384];
 
 // The last stamp that a written file could not keep, for the line after the closing lines.
 DWORD g_stamp_loss_error = 0;
@@ -74,6 +81,74 @@ void NoteStampLoss(FileHandle handle, DWORD error) {
   lstrcpynW(g_stamp_loss_name, g_full_names[slot], static_cast<int>(kFullNameCapacity));
 }
 
+uint64_t FileIndex(const BY_HANDLE_FILE_INFORMATION& information) {
+  return static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+}
+
+// The next piece of the file from `offset`, the position the program uses kept: `got` 0 at
+// the end.
+uint16_t ReadPiece(HANDLE file, int64_t offset, DWORD& got) {
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  LARGE_INTEGER position;
+  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT)) return LastError();
+  LARGE_INTEGER start;
+  start.QuadPart = offset;
+  got = 0;
+  uint16_t error = 0;
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) ||
+      !ReadFile(file, g_piece, sizeof g_piece, &got, nullptr)) {
+    error = LastError();
+  }
+  if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && error == 0) error = LastError();
+  return error;
+}
+
+// Takes what the file holds now as what this program left it.
+uint16_t TakeCopy(HANDLE file, FileCopy::Copy& copy) {
+  FileCopy::Start(copy);
+  for (;;) {
+    DWORD got = 0;
+    const uint16_t error = ReadPiece(file, copy.size, got);
+    if (error != 0) return error;
+    if (got == 0) return 0;
+    FileCopy::Take(copy, g_piece, got);
+  }
+}
+
+// 0 when the file holds what this program left in it, ERROR_FILE_INVALID when not.
+uint16_t CompareWithCopy(HANDLE file, const FileCopy::Copy& copy) {
+  FileCopy::Reading reading;
+  FileCopy::StartReading(reading);
+  for (;;) {
+    DWORD got = 0;
+    const uint16_t error = ReadPiece(file, reading.size, got);
+    if (error != 0) return error;
+    if (got == 0) break;
+    FileCopy::Compare(copy, reading, g_piece, got);
+  }
+  return FileCopy::Same(copy, reading) ? 0 : ERROR_FILE_INVALID;
+}
+
+// What the name leads to now: ERROR_FILE_NOT_FOUND when nothing, ERROR_FILE_INVALID when
+// another file. The entry is opened for its attributes alone, which no sharing mode refuses.
+uint16_t CheckIdentity(int32_t slot) {
+  HANDLE named = CreateFileW(g_full_names[slot], FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(named, &information) != 0;
+  const uint16_t error = known ? 0 : LastError();
+  CloseHandle(named);
+  if (error != 0) return error;
+  if (information.dwVolumeSerialNumber != g_volumes[slot] ||
+      FileIndex(information) != g_indexes[slot]) {
+    return ERROR_FILE_INVALID;
+  }
+  return 0;
+}
+
 uint16_t Refuse(HANDLE file, uint16_t error) {
   CloseHandle(file);
   return error;
@@ -103,10 +178,12 @@ uint16_t OpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& handle) 
   if (error != 0) return Refuse(file, error);
   const DWORD full_length = GetFullPathNameW(name, kFullNameCapacity, g_full_names[slot], nullptr);
   if (full_length == 0 || full_length >= kFullNameCapacity) return Refuse(file, LastError());
-  g_sizes_at_open[slot] =
-      static_cast<uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
-  g_written_at_open[slot] = Time(information.ftLastWriteTime);
+  g_volumes[slot] = information.dwVolumeSerialNumber;
+  g_indexes[slot] = FileIndex(information);
+  g_last_write_seen[slot] = Time(information.ftLastWriteTime);
   g_written[slot] = false;
+  error = TakeCopy(file, g_copies[slot]);
+  if (error != 0) return Refuse(file, error);
   g_files[slot] = file;
   handle.value = slot + 1;
   return 0;
@@ -124,32 +201,20 @@ uint16_t FileOpenReadWrite(const uint8_t* path, uint8_t length, FileHandle& hand
 }
 
 // No sharing keeps other Windows programs out; a program of another kind (under Wine, any
-// Linux one) may still remove, replace, resize, rewrite or touch the file, which the name,
-// the size and the last-write time show. The time is compared until this program writes:
-// NTFS may bring its own write's time up to date only later, and the close follows at once.
+// Linux one) may still remove, replace, resize or rewrite the file, which its name and its
+// bytes show, whatever its times say (platform.h). Another program's doing is kept for the
+// line after the run.
 uint16_t FileCheckUnchanged(FileHandle handle) {
   HANDLE file = Handle(handle);
   if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
   const int32_t slot = handle.value - 1;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) return LastError();
-  WIN32_FILE_ATTRIBUTE_DATA named;
-  if (!GetFileAttributesExW(g_full_names[slot], GetFileExInfoStandard, &named)) {
-    return LastError();
+  uint16_t error = CheckIdentity(slot);
+  if (error == 0) error = CompareWithCopy(file, g_copies[slot]);
+  if (error == ERROR_FILE_INVALID || error == ERROR_FILE_NOT_FOUND ||
+      error == ERROR_PATH_NOT_FOUND) {
+    OpenRecord::NoteChangedByOther();
   }
-  const uint64_t named_size = static_cast<uint64_t>(named.nFileSizeHigh) << 32 | named.nFileSizeLow;
-  if (static_cast<uint64_t>(size.QuadPart) != g_sizes_at_open[slot] ||
-      named_size != g_sizes_at_open[slot]) {
-    return ERROR_FILE_INVALID;
-  }
-  if (g_written[slot]) return 0;
-  FILETIME written;
-  if (!GetFileTime(file, nullptr, nullptr, &written)) return LastError();
-  if (Time(written) != g_written_at_open[slot] ||
-      Time(named.ftLastWriteTime) != g_written_at_open[slot]) {
-    return ERROR_FILE_INVALID;
-  }
-  return 0;
+  return error;
 }
 
 uint16_t FileSeek(FileHandle handle, int32_t offset, uint8_t method, int32_t& position) {
@@ -177,6 +242,10 @@ uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& 
 
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
   done = 0;
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  LARGE_INTEGER offset;
+  if (!SetFilePointerEx(Handle(handle), zero, &offset, FILE_CURRENT)) return LastError();
   while (done < count) {
     DWORD put = 0;
     if (!WriteFile(Handle(handle), buffer + done, count - done, &put, nullptr)) {
@@ -188,7 +257,14 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uin
     if (put == 0) break;
     done = static_cast<uint16_t>(done + put);
   }
-  if (done > 0) g_written[handle.value - 1] = true;
+  if (done > 0) {
+    const int32_t slot = handle.value - 1;
+    g_written[slot] = true;
+    // Bytes past the copy that were overwritten: what the file holds there now is its own.
+    if (FileCopy::Wrote(g_copies[slot], offset.QuadPart, buffer, done)) {
+      TakeCopy(Handle(handle), g_copies[slot]);
+    }
+  }
   return 0;
 }
 
@@ -202,23 +278,52 @@ uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp) {
   return 0;
 }
 
+// A stamp took when the file keeps it as closely as its file system keeps times: to the
+// 100 ns, or rounded to FAT's two seconds at the coarsest. A lost one carries the time of the
+// save's write instead.
+bool StampTook(uint64_t kept, uint64_t wanted) {
+  constexpr uint64_t kCoarsest = 20000000;  // 2 s in 100 ns
+  return (kept > wanted ? kept - wanted : wanted - kept) < kCoarsest;
+}
+
 // The bytes written go to the disk first, so that no write left in the cache moves the time
-// again after it is set; then the last-write time, to its 100 ns, the other times untouched.
+// again after it is set; then the last-write time, to its 100 ns, with the last-access time
+// as found (platform.h), and read back.
 uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
   if (stamp.words[3] != kStampTaken) {
     NoteStampLoss(handle, ERROR_INVALID_PARAMETER);
     return ERROR_INVALID_PARAMETER;
   }
   HANDLE file = Handle(handle);
-  FlushFileBuffers(file);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  const int32_t slot = handle.value - 1;
+  FILETIME accessed;
   FILETIME written;
-  written.dwLowDateTime = stamp.words[0];
-  written.dwHighDateTime = stamp.words[1];
-  if (!SetFileTime(file, nullptr, nullptr, &written)) {
+  if (!GetFileTime(file, nullptr, &accessed, &written)) {
     const uint16_t error = LastError();
     NoteStampLoss(handle, error);
     return error;
   }
+  const uint64_t wanted = static_cast<uint64_t>(stamp.words[1]) << 32 | stamp.words[0];
+  // A file this program never wrote carries its own time: one that another program set
+  // meanwhile stays, and one already as asked needs nothing.
+  if (!g_written[slot] && (Time(written) != g_last_write_seen[slot] || Time(written) == wanted)) {
+    return 0;
+  }
+  FlushFileBuffers(file);
+  written.dwLowDateTime = stamp.words[0];
+  written.dwHighDateTime = stamp.words[1];
+  if (!SetFileTime(file, nullptr, &accessed, &written)) {
+    const uint16_t error = LastError();
+    NoteStampLoss(handle, error);
+    return error;
+  }
+  FILETIME kept;
+  if (!GetFileTime(file, nullptr, nullptr, &kept) || !StampTook(Time(kept), wanted)) {
+    NoteStampLoss(handle, ERROR_NOT_SUPPORTED);
+    return ERROR_NOT_SUPPORTED;
+  }
+  g_last_write_seen[slot] = Time(kept);
   return 0;
 }
 

@@ -1,17 +1,18 @@
 // The program's end, its standard output, the heap, the speaker and the delay on Windows.
 #include <stdlib.h>
-#include <wchar.h>
 
-#include "platform/command_line/command_mode.h"
-#include "platform/pc/cp437.h"
-#include "platform/pc/pc_model.h"
+#include <string>
+
 #include "platform/platform.h"
+#include "platform/shared/command_line/after_run.h"
+#include "platform/shared/command_line/host.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/pc/pc_model.h"
 #include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/console_title.h"
 #include "platform/windows/win32.h"
-#include "platform/windows/windows_files.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ uint16_t g_tone_hz = 0;
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
-}
-
-// What a console that had printed the program's lines would show of the display: its rows to
-// the cursor's, each glyph as the PC draws it.
-void WriteFinalScreen() {
-  uint8_t text[PcModel::kColumns];
-  wchar_t line[PcModel::kColumns + 2];
-  for (uint8_t row = 0; row < PcModel::FinalScreenRows(); ++row) {
-    const uint8_t length = PcModel::FinalScreenLine(row, text);
-    for (uint8_t column = 0; column < length; ++column) {
-      line[column] = static_cast<wchar_t>(Cp437::ToUnicode(text[column]));
-    }
-    line[length] = L'\r';
-    line[length + 1] = L'\n';
-    ConsoleScreen::WriteUserText(line, length + 2u);
-  }
 }
 
 // On the console, as DOS writes to it: the control codes act (CR, LF, BEL, BS, TAB), every
@@ -64,57 +49,6 @@ void WriteStandardOutputNow() {
   ConsoleScreen::WriteUserText(text, g_standard_output_length);
 }
 
-// On the user's screen after the form; on standard error after a settings command, which
-// showed no screen (as UTF-16 on a console, else as UTF-8).
-void WriteWide(const wchar_t* text) {
-  if (!CommandMode::Active()) {
-    ConsoleScreen::WriteUserText(text, wcslen(text));
-    return;
-  }
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD written = 0;
-  if (IsConsole(error)) {
-    WriteConsoleW(error, text, static_cast<DWORD>(wcslen(text)), &written, nullptr);
-    return;
-  }
-  char utf8[2048];
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
-  if (length > 1 && error != nullptr && error != INVALID_HANDLE_VALUE) {
-    WriteFile(error, utf8, static_cast<DWORD>(length - 1), &written, nullptr);
-  }
-}
-
-// A saved file that could not get its date and time back is no plain success: one line on the
-// console, after the closing lines, says so and why (the system's own wording).
-void ReportLostStamp() {
-  const wchar_t* name = nullptr;
-  const DWORD error = WindowsFiles::TakeStampLoss(name);
-  if (error == 0) return;
-  wchar_t reason[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, reason, sizeof reason / sizeof reason[0], nullptr);
-  while (length > 0 && (reason[length - 1] == L'\n' || reason[length - 1] == L'\r' ||
-                        reason[length - 1] == L' ' || reason[length - 1] == L'.')) {
-    --length;
-  }
-  reason[length] = L'\0';
-  WriteWide(L"bmedit: ");
-  WriteWide(name);
-  WriteWide(L" was saved, but its date and time could not be kept: ");
-  if (length > 0) {
-    WriteWide(reason);
-  } else {
-    wchar_t digits[12];
-    wchar_t* first = digits + 11;
-    *first = L'\0';
-    for (DWORD rest = error; rest != 0; rest /= 10)
-      *--first = static_cast<wchar_t>(L'0' + rest % 10);
-    WriteWide(L"error ");
-    WriteWide(first);
-  }
-  WriteWide(L"\r\n");
-}
-
 }  // namespace
 
 namespace Platform {
@@ -128,25 +62,11 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t length) {
 uint8_t* AllocateScreenImage() { return static_cast<uint8_t*>(malloc(kScreenBytes)); }
 
 void EndProgram(uint8_t status) {
-  if (CommandMode::Active()) {
-    // No screen was shown: a failed file operation's line goes to standard error, and the
-    // after-run lines follow as after the form.
-    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD written = 0;
-    if (g_standard_output_length > 0 && error != nullptr && error != INVALID_HANDLE_VALUE) {
-      WriteFile(error, g_standard_output, g_standard_output_length, &written, nullptr);
-    }
-    ReportLostStamp();
-    ClosePrompt::Hold();
-    ExitProcess(status);
-  }
   ConsoleTitle::Restore();
   ConsoleScreen::Restore();
   ConsoleInput::Restore();
-  if (status == 0) WriteFinalScreen();
-  WriteStandardOutputNow();
-  ReportLostStamp();
-  ClosePrompt::HoldAfterRun(status);
+  AfterRun::Report(status);
+  ClosePrompt::Hold();
   ExitProcess(status);
 }
 
@@ -167,3 +87,36 @@ void WaitMs(uint16_t milliseconds) {
 }
 
 }  // namespace Platform
+
+namespace CommandLineHost {
+
+// What a console that had printed the program's lines would show of the display: its rows to
+// the cursor's, each glyph as the PC draws it.
+void AddScreenLine(const uint8_t* text, uint8_t length) {
+  wchar_t line[PcModel::kColumns + 2];
+  for (uint8_t column = 0; column < length && column < PcModel::kColumns; ++column) {
+    line[column] = static_cast<wchar_t>(Cp437::ToUnicode(text[column]));
+  }
+  line[length] = L'\r';
+  line[length + 1] = L'\n';
+  ConsoleScreen::WriteUserText(line, length + 2u);
+}
+
+void WriteClosingLines(Stream stream) {
+  if (stream == Stream::kOutput) {
+    WriteStandardOutputNow();
+    return;
+  }
+  // No screen of the program's own was shown: its lines (a runtime error's) as UTF-8 text.
+  std::string text;
+  for (uint16_t i = 0; i < g_standard_output_length; ++i) {
+    // The control codes as they are, as into a file; every other byte, and NUL, its glyph.
+    const uint8_t code = g_standard_output[i];
+    uint8_t glyph[3] = {code};
+    const uint8_t length = code != 0 && code < 0x20 ? 1 : Cp437::EncodeUtf8(code, glyph);
+    text.append(reinterpret_cast<const char*>(glyph), length);
+  }
+  if (!text.empty()) Write(stream, text.c_str());
+}
+
+}  // namespace CommandLineHost

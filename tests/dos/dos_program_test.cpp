@@ -106,8 +106,9 @@ void CheckTheWayOut(const DosCase& dos_case, const ResultFile& result) {
   EXPECT_EQ(result.final_display.speaker_port & 3, 0) << "the speaker was left on";
   EXPECT_LT(result.stdout_length, DriverProtocol::kStdoutCapacity) << "standard output cut off";
   EXPECT_EQ(int{result.final_display.video_mode}, 3) << "not in 80x25 colour text at the end";
-  // The closing slide ends with a black border; a run stopped early leaves the one it found.
-  const bool normal_end = result.exit_code == 0;
+  // The closing slide ends with a black border; a run stopped early, or the help that ends
+  // before any run, leaves the one it found.
+  const bool normal_end = result.exit_code == 0 && dos_case.setup.argument != "/?";
   EXPECT_EQ(int{result.border}, normal_end ? 0 : int{dos_case.setup.border}) << "border colour";
 }
 
@@ -227,6 +228,9 @@ TEST_P(DosProgramCase, EndsAsOnTheSimulatedPc) {
   SCOPED_TRACE(dos_case.file + ":" + std::to_string(dos_case.game_case.line) + ": case " +
                dos_case.game_case.name);
   if (!dos_case.skip_reason.empty()) GTEST_SKIP() << dos_case.skip_reason;
+  if (!dos_case.setup.like_the_simulated_pc) {
+    GTEST_SKIP() << "its command line is one that the simulated PC does not take";
+  }
   ResultFile result;
   ASSERT_TRUE(ReadResult(dos_case, result)) << "DRIVER.COM left no result for this case";
   const SimulatedEnd simulated = RunOnTheSimulatedPc(dos_case);
@@ -261,5 +265,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, DosProgramCase, testing::Range(size_t{0}, CaseLi
                          CaseTestName);
 
 TEST(DosCaseFiles, AreReadWithoutError) { EXPECT_EQ(CaseListError(), ""); }
+
+const DosCase* NamedCase(const std::string& name) {
+  for (const DosCase& dos_case : Session().cases) {
+    if (dos_case.game_case.name == name) return &dos_case;
+  }
+  return nullptr;
+}
+
+// Whatever its command line, a run started elsewhere leaves DOS in the folder it started in,
+// on the drive it started on.
+TEST(DosCommandLine, TheFolderItStartedInIsCurrentAgainAfterTheRun) {
+  ASSERT_EQ(Session().error, "") << Session().log;
+  int checked = 0;
+  for (const DosCase& dos_case : Session().cases) {
+    if (!dos_case.setup.start_elsewhere || !dos_case.skip_reason.empty()) continue;
+    EXPECT_EQ(FolderAfterTheRun(dos_case), dos_case.dos_directory + "\\ELSE")
+        << dos_case.game_case.name;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no case started elsewhere was run";
+}
+
+// BMEDIT /?: enough for a player at the DOS prompt, in whole lines of 80 columns with DOS's
+// line ends.
+TEST(DosCommandLine, TheHelpNamesTheGameFolderAndTheKeys) {
+  ASSERT_EQ(Session().error, "") << Session().log;
+  const DosCase* help = NamedCase("the-help");
+  if (help == nullptr) GTEST_SKIP() << "the case the-help was not run";
+  ResultFile result;
+  ASSERT_TRUE(ReadResult(*help, result));
+  const std::string text(reinterpret_cast<const char*>(result.stdout_bytes), result.stdout_length);
+  EXPECT_LT(result.stdout_length, DriverProtocol::kStdoutCapacity) << "cut off";
+  EXPECT_EQ(text.rfind("Usage: BMEDIT [GAME_DIR]\r\n", 0), 0u) << text;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without its CR LF: " << text.substr(start);
+    EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
+    start = end + 2;
+  }
+  for (const char* needed : {"USERDATA\\USERS.DAT", "BMEDIT C:\\BLASTM~1", "BMEDIT /?", "Esc",
+                             "Ctrl-C", "Ctrl-Break", "Exit status"}) {
+    EXPECT_NE(text.find(needed), std::string::npos) << needed << "\nin\n" << text;
+  }
+}
 
 }  // namespace

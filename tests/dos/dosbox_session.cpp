@@ -29,9 +29,26 @@ struct NamedSetup {
   DosSetup setup;
 };
 const NamedSetup kNamedSetups[] = {
-    {"without-a-mouse-driver", {DriverProtocol::kKeepMode, 1, false}},
-    {"a-graphics-mode-gives-way-to-colour-text", {0x12, 1, true}},
-    {"at-dosboxs-default-speed", {DriverProtocol::kKeepMode, 1, true, true}},
+    {"without-a-mouse-driver", {DriverProtocol::kKeepMode, 1, false, false, "", false, true}},
+    {"a-graphics-mode-gives-way-to-colour-text", {0x12, 1, true, false, "", false, true}},
+    {"at-dosboxs-default-speed", {DriverProtocol::kKeepMode, 1, true, true, "", false, true}},
+    {"the-game-folder-as-argument", {DriverProtocol::kKeepMode, 1, true, false, "%D", true, true}},
+    {"the-game-folder-with-a-backslash-after-it",
+     {DriverProtocol::kKeepMode, 1, true, false, "%D\\", true, true}},
+    {"the-save-file-as-argument",
+     {DriverProtocol::kKeepMode, 1, true, false, "%D\\USERDATA\\USERS.DAT", true, true}},
+    {"the-userdata-folder-as-argument",
+     {DriverProtocol::kKeepMode, 1, true, false, "%D\\userdata", true, true}},
+    {"a-file-as-argument",
+     {DriverProtocol::kKeepMode, 1, true, false, "C:\\BMEDIT.COM", true, false}},
+    {"a-folder-that-is-not-there",
+     {DriverProtocol::kKeepMode, 1, true, false, "NOPE", true, false}},
+    {"a-drive-that-is-not-there",
+     {DriverProtocol::kKeepMode, 1, true, false, "Q:\\GAME", true, false}},
+    {"two-words-for-the-game-folder",
+     {DriverProtocol::kKeepMode, 1, true, false, "%D ELSE", true, false}},
+    {"an-unknown-option", {DriverProtocol::kKeepMode, 1, true, false, "/X", false, false}},
+    {"the-help", {DriverProtocol::kKeepMode, 1, true, false, "/?", false, false}},
 };
 
 // DOSBox changes its speed between two programs at the batch file's word.
@@ -92,6 +109,13 @@ void KeepOnlyTheNamedCase(Loaded& loaded) {
     loaded.error = std::string("BMEDIT_CASE=") + only + ": no case of that name in " +
                    kSharedCaseFile + " or " + kDosCaseFile;
   }
+}
+
+// BMEDIT_DOS_PROGRAM=<file>: that BMEDIT.COM runs the cases instead of the build's (the
+// release test's, from its archive).
+const char* ProgramUnderTest() {
+  const char* given = std::getenv("BMEDIT_DOS_PROGRAM");
+  return given != nullptr && *given != '\0' ? given : BMEDIT_DOS_COM;
 }
 
 const Loaded& LoadedCases() {
@@ -244,7 +268,7 @@ DosSession PrepareAndRun() {
     session.error = "no scratch directory";
     return session;
   }
-  if (!CopyFile(BMEDIT_DOS_COM, scratch + "/BMEDIT.COM") ||
+  if (!CopyFile(ProgramUnderTest(), scratch + "/BMEDIT.COM") ||
       !CopyFile(BMEDIT_DRIVER_COM, scratch + "/DRIVER.COM")) {
     session.error = "cannot copy BMEDIT.COM and DRIVER.COM to " + scratch;
     return session;
@@ -268,8 +292,18 @@ DosSession PrepareAndRun() {
       return session;
     }
     if (dos_case.setup.default_speed) batch += kToDefaultSpeed;
-    batch += "C:\\DRIVER.COM C:\\BMEDIT.COM " + dos_case.dos_directory + " " +
-             dos_case.dos_directory + "\r\n";
+    const DosSetup& setup = dos_case.setup;
+    std::string start = dos_case.dos_directory;
+    if (setup.start_elsewhere) {
+      std::filesystem::create_directory(dos_case.game_directory + "/ELSE");
+      start += "\\ELSE";
+    }
+    std::string argument = setup.argument;
+    const size_t folder = argument.find("%D");
+    if (folder != std::string::npos) argument.replace(folder, 2, dos_case.dos_directory);
+    batch += "C:\\DRIVER.COM C:\\BMEDIT.COM " + start + " " + dos_case.dos_directory + " " +
+             argument + "\r\n";
+    if (setup.start_elsewhere) batch += "CD > " + dos_case.dos_directory + "\\CWD.TXT\r\n";
     if (dos_case.setup.default_speed) batch += kToFullSpeed;
     ++run;
   }
@@ -304,6 +338,12 @@ const DosSession& Session() {
   static const DosSession session = PrepareAndRun();
   static const ScratchKeeper keeper{session.scratch};
   return session;
+}
+
+std::string FolderAfterTheRun(const DosCase& dos_case) {
+  std::string folder = ReadWholeFile(dos_case.game_directory + "/CWD.TXT");
+  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
+  return folder;
 }
 
 bool ReadResult(const DosCase& dos_case, DriverProtocol::ResultFile& result) {

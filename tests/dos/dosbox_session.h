@@ -17,6 +17,13 @@ struct DosSetup {
   // true: run at DOSBox's default speed (core=auto, cycles=auto: 3,000 instructions a
   // millisecond in real mode), as a player's DOSBox runs it; the others run at cycles=max.
   bool default_speed = false;
+  // BMEDIT.COM's command line; "%D" stands for the case's folder as DOS names it.
+  std::string argument;
+  // Started in the folder ELSE inside the case's folder rather than in it; the current folder
+  // after the run is recorded.
+  bool start_elsewhere = false;
+  // false: a run that the simulated PC, which takes no command line, cannot make alike.
+  bool like_the_simulated_pc = true;
 };
 
 struct DosCase {
@@ -44,6 +51,10 @@ struct DosSession {
 
 // Prepares every case and runs DOSBox once, on the first call.
 const DosSession& Session();
+
+// The current folder after the case's run, for the cases started elsewhere (CWD.TXT, as CD
+// prints it); empty when it is missing.
+std::string FolderAfterTheRun(const DosCase& dos_case);
 
 // The driver's RESULT.BIN for the case; false when it is missing or malformed.
 bool ReadResult(const DosCase& dos_case, DriverProtocol::ResultFile& result);

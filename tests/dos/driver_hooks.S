@@ -74,7 +74,7 @@ driver_keyboard_hook:
         sti
         lret $2
 
-# INT 21h: what the program writes to handle 1 is copied to driver_stdout_bytes on its way
+# INT 21h: what the program writes to handle 1 or 2 is copied to driver_stdout_bytes on its way
 # to DOS, and at its exit (4Ch) the INT 1Bh, 23h and 24h vectors are recorded: DOS itself puts
 # back 23h and 24h from the PSP afterwards, so only here does it show whether the program did.
 # Everything goes on to DOS unchanged.
@@ -99,8 +99,10 @@ driver_dos_hook:
 3:      cmpb $0x40, %ah
         jne 9f
         cmpw $1, %bx
+        je 4f
+        cmpw $2, %bx
         jne 9f
-        pushal
+4:      pushal
         pushw %es
         movw %cs, %ax
         movw %ax, %es

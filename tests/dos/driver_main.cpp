@@ -75,7 +75,9 @@ char g_program[kPathBytes];
 char g_game_directory[kPathBytes];
 char g_result_directory[kPathBytes];
 char g_file_name[kPathBytes + 16];
-uint8_t g_empty_tail[2] = {0, '\r'};
+// The program's command tail: what follows the driver's own three words, as DOS passes a
+// tail (its length, the text from the blank before it, a CR).
+uint8_t g_tail[128] = {0, '\r'};
 
 uint16_t Segment() {
   uint16_t segment;
@@ -131,8 +133,16 @@ void ReadArguments() {
   if (!NextWord(tail + 1, length, at, g_program) ||
       !NextWord(tail + 1, length, at, g_game_directory) ||
       !NextWord(tail + 1, length, at, g_result_directory)) {
-    Fail("usage: DRIVER program game-directory result-directory", kBadUsage);
+    Fail("usage: DRIVER program game-directory result-directory [argument ...]", kBadUsage);
   }
+  while (at < length && tail[1 + at] == ' ') ++at;
+  uint8_t count = 0;
+  if (at < length) g_tail[1 + count++] = ' ';
+  while (at < length && tail[1 + at] != '\r' && count + 2u < sizeof g_tail) {
+    g_tail[1 + count++] = tail[1 + at++];
+  }
+  g_tail[0] = count;
+  g_tail[1 + count] = '\r';
 }
 
 // g_file_name becomes the result directory with `name` appended.
@@ -284,7 +294,7 @@ void CaptureDisplay(Display& display) {
   SetVector(0x21,
             FarPointer{RealMode::Offset(reinterpret_cast<const void*>(driver_dos_hook)), segment});
 
-  ExecParameters parameters{0, FarPointer{RealMode::Offset(g_empty_tail), segment},
+  ExecParameters parameters{0, FarPointer{RealMode::Offset(g_tail), segment},
                             FarPointer{0x5C, segment}, FarPointer{0x6C, segment}};
   SetChannel0(kChannel0RateGenerator);
   g_start_clocks = Clocks();

@@ -1,5 +1,6 @@
 // Another program changes the save file while the form is up (the simulated PC's other
-// program, which no lock keeps out): whatever it changed, its bytes and its stamp stay.
+// program, which no lock keeps out): whatever data it changed, its bytes and its stamp stay;
+// what changes no data saves (tests/platform/shared/posix_files/changed_file_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "editor/editor.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 
 namespace {
 
@@ -49,16 +51,15 @@ TEST(ChangedUnderEditorTest, WhatAnotherProgramLeftStaysWithItsStamp) {
     const char* line;
   };
   const Case cases[] = {
-      // The same length, so neither size nor name shows it: the times do.
+      // The same length, so neither size nor name shows it: the bytes do.
       {"rewritten with the same size, then saved", {{29, 11}, {43, 200}}, kEsc, kNotWritten},
       {"rewritten with the same size, then aborted", {{29, 11}, {43, 200}}, kCtrlC, kAborted},
-      {"only touched, then saved", {}, kEsc, kNotWritten},
       {"only touched, then aborted", {}, kCtrlC, kAborted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestSupport::GameDir game;
-    game.WriteProfile(std::vector<uint8_t>(66, 4));
+    game.WriteProfile(std::vector<uint8_t>(RecordLayout::kSmallestFile, 4));
     game.SetModificationTime(TestSupport::kProfileFile, kBeforeOpen);
     game.Enter();
     SimPc::PowerOn();
@@ -73,12 +74,11 @@ TEST(ChangedUnderEditorTest, WhatAnotherProgramLeftStaysWithItsStamp) {
     ASSERT_FALSE(SimPc::Machine().other_changes[0].failed);
     EXPECT_EQ(SimPc::Machine().exit_status, 0);
     EXPECT_EQ(ResultLine(), c.line);
-    std::vector<uint8_t> left(66, 4);
+    std::vector<uint8_t> left(RecordLayout::kSmallestFile, 4);
     for (const auto& [offset, value] : c.pokes) left[offset] = value;
     EXPECT_EQ(game.ReadProfile(), left);
     EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile), kOthersStamp);
     EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
-    EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceSetStamp], 0U);
   }
 }
 
@@ -86,7 +86,7 @@ TEST(ChangedUnderEditorTest, WhatAnotherProgramLeftStaysWithItsStamp) {
 // stamp from before the open.
 TEST(ChangedUnderEditorTest, TheProgramsOwnWritesDoNotCountAsAChange) {
   TestSupport::GameDir game;
-  game.WriteProfile(std::vector<uint8_t>(66, 4));
+  game.WriteProfile(std::vector<uint8_t>(RecordLayout::kSmallestFile, 4));
   game.SetModificationTime(TestSupport::kProfileFile, kBeforeOpen);
   game.Enter();
   SimPc::PowerOn();

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/save_record.h"
+#include "editor/settings_form.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 #include "tests/support/sim_case.h"
 
 namespace {
@@ -229,10 +233,80 @@ TEST(CaseTableReader, StartsACaseFromANamedProfileFileWithTheCasesOptionsAndPoke
                 "/usual.profile:" + std::to_string(profile_line) + ": fill=<hh> or fill=ramp");
 }
 
+// "bytes saved" is the long form with the forced bytes spelt out, and a setting's name is its
+// offset, in pokes and checks alike.
+TEST(CaseTableReader, SavedBytesAddTheForcedOnesAndSettingsNameTheirBytes) {
+  std::string forced;
+  for (const Editor::ForcedByte& byte : Editor::kForcedBytes) {
+    char pair[16];
+    std::snprintf(pair, sizeof pair, " %d=%02X", int{byte.offset}, unsigned{byte.value});
+    forced += pair;
+  }
+  const Editor::SettingRow& last = Editor::kSettings[RecordLayout::kLastSetting];
+  const std::string last_offset = std::to_string(last.offset);
+  const std::string set_up = "profile from usual\npoke last-setting=07\nended\n";
+  const CaseTable::LoadResult saved =
+      CaseTable::ParseCases("case a\n" + set_up + "bytes saved mission=01 last-setting=02\n", "f");
+  const CaseTable::LoadResult spelt_out = CaseTable::ParseCases(
+      "case a\nprofile from usual\npoke " + last_offset + "=07\nended\nbytes" + forced + " " +
+          std::to_string(Editor::kSettings[0].offset) + "=01 " + last_offset + "=02\n",
+      "f");
+  ASSERT_EQ(saved.error, "");
+  ASSERT_EQ(spelt_out.error, "");
+  const Case& named = saved.cases[0];
+  const Case& long_hand = spelt_out.cases[0];
+  EXPECT_EQ(named.profile.bytes, long_hand.profile.bytes);
+  EXPECT_EQ(named.profile.bytes.at(static_cast<size_t>(last.offset)), 0x07);
+  EXPECT_EQ(CaseTable::ExpectedBytes(named, named.checkpoints[0].checks[0]),
+            CaseTable::ExpectedBytes(long_hand, long_hand.checkpoints[0].checks[0]));
+
+  // Alone it is the loaded settings with the forced bytes: what a save leaves of them.
+  const CaseTable::LoadResult alone =
+      CaseTable::ParseCases("case a\nprofile from usual\nended\nbytes saved\n", "f");
+  ASSERT_EQ(alone.error, "");
+  EXPECT_EQ(CaseTable::ExpectedBytes(alone.cases[0], alone.cases[0].checkpoints[0].checks[0]),
+            RecordLayout::Saved(RecordLayout::UsualProfile(), RecordLayout::UsualSettings()));
+}
+
+// A setting's name places text, cursor and limits checks where the settings table puts its
+// field and the limits panel.
+TEST(CaseTableReader, SettingsNamePlacesOnTheForm) {
+  const Editor::SettingRow& last = Editor::kSettings[RecordLayout::kLastSetting];
+  const CaseTable::LoadResult loaded = CaseTable::ParseCases(
+      "case a\nprofile from usual\nwaiting\ntext last-setting \"1\"\ncursor last-setting 1\n"
+      "limits " +
+          RecordLayout::SettingCaseName(RecordLayout::kLastSetting) + "\nended\n",
+      "f");
+  ASSERT_EQ(loaded.error, "");
+  const std::vector<Check>& checks = loaded.cases[0].checkpoints[0].checks;
+  ASSERT_EQ(checks.size(), 4u);
+  EXPECT_EQ(checks[0].kind, CheckKind::kText);
+  EXPECT_EQ(checks[0].row, last.row);
+  EXPECT_EQ(checks[0].column, last.value_column);
+  EXPECT_EQ(checks[1].kind, CheckKind::kCursor);
+  EXPECT_EQ(checks[1].first, last.row);
+  EXPECT_EQ(checks[1].second, last.value_column + 1);
+  for (size_t i : {size_t{2}, size_t{3}}) {
+    const bool lower = i == 2;
+    EXPECT_EQ(checks[i].kind, CheckKind::kText);
+    EXPECT_EQ(checks[i].row, lower ? Editor::kLowerLimitRow : Editor::kHigherLimitRow);
+    EXPECT_EQ(checks[i].column, Editor::kLimitColumn);
+    const std::string number = std::to_string(lower ? last.lower : last.upper);
+    EXPECT_EQ(checks[i].text, number + std::string(Editor::kLimitWidth - number.size(), ' '));
+  }
+
+  // Every setting has a name of its own.
+  for (size_t i = 0; i < Editor::kSettingCount; ++i) {
+    size_t found = Editor::kSettingCount;
+    EXPECT_TRUE(RecordLayout::FindSetting(RecordLayout::SettingCaseName(i), found));
+    EXPECT_EQ(found, i) << RecordLayout::SettingCaseName(i);
+  }
+}
+
 TEST(CaseTableReader, NamesTheLineOfTheFirstMistake) {
   struct Mistake {
     const char* text;
-    const char* error;
+    std::string error;
   };
   const Mistake kMistakes[] = {
       {"keys Up\n", "f:1: \"keys\" before the first case"},
@@ -243,6 +317,13 @@ TEST(CaseTableReader, NamesTheLineOfTheFirstMistake) {
        "f:4: exit is checked only after \"ended\""},
       {"case a\nprofile file size=4\nended\nbytes 4=00\n",
        "f:4: expected an offset inside the file, got \"4\""},
+      {"case a\nprofile file size=4\nended\nbytes saved\n",
+       "f:4: bytes saved needs a file that holds the forced byte at " +
+           std::to_string(Editor::kForcedBytes[0].offset)},
+      {"case a\nprofile file size=4\nended\nbytes mission=00\n",
+       "f:4: the byte of mission lies past the file's end"},
+      {"case a\nprofile missing\nwaiting\ncursor no-such-setting 1\nended\n",
+       "f:4: unknown setting \"no-such-setting\""},
       {"case a\nprofile missing\nended\nkeys Esc\n",
        "f:4: nothing but checks may follow \"ended\""},
       {"case a\nprofile missing\nended\nrow 25 \"x\"\n", "f:4: expected a row 0 to 24, got \"25\""},

@@ -44,25 +44,27 @@ TEST(SaveFailureTest, AFailedCloseAfterSavingReplacesTheSuccessMessage) {
   }
 }
 
-// The file changed under the editor (the check fails at the save and again at the close):
-// nothing is written, no stamp is put back, and the result line says it was not saved.
-TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNeitherWrittenNorStamped) {
+// The file changed under the editor (the check before the save fails): nothing is written,
+// the file keeps its stamp, and the result line says it was not saved.
+TEST(SaveFailureTest, AFileChangedSinceTheOpenIsNotWrittenAndKeepsItsStamp) {
+  constexpr TestSupport::FileTime kStamp{784042930, 5};
   TestSupport::GameDir game;
   game.WriteProfile(SmallestProfile());
+  game.SetModificationTime(TestSupport::kProfileFile, kStamp);
   game.Enter();
   SimPc::PowerOn();
   SimPc::PushCharacter('\b');
   SimPc::PushCharacter('9');
   SimPc::PushCharacter(27);
   SimPc::InjectFileFault(SimPc::kServiceCheckUnchanged, 0, 116);
-  SimPc::InjectFileFault(SimPc::kServiceCheckUnchanged, 0, 116);
   const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(SimPc::Machine().exit_status, 0);
   EXPECT_EQ(ResultLine(), "\"userdata\\users.dat\" can't be written to disk...");
+  EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceCheckUnchanged], 1U);
   EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
-  EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceSetStamp], 0U);
   EXPECT_EQ(game.ReadProfile(), SmallestProfile());
+  EXPECT_EQ(game.ModificationTime(TestSupport::kProfileFile), kStamp);
 }
 
 }  // namespace

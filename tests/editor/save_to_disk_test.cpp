@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(SaveToDiskTest, TheSaveIsFlushedAndAFailedFlushIsNoSuccess) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestSupport::GameDir game;
-    game.WriteProfile(std::vector<uint8_t>(66, 4));
+    game.WriteProfile(std::vector<uint8_t>(RecordLayout::kSmallestFile, 4));
     game.Enter();
     SimPc::PowerOn();
     SimPc::PushCharacter('\b');

@@ -53,9 +53,10 @@ void EditFields() {
   Outcome& outcome = *SharedOutcome();
   for (const FieldCall& call : g_calls) {
     int32_t value = call.value;
-    uint8_t exit_code = 77;
-    NumField::EditNumber(value, call.width, call.column, call.row, call.foreground, call.background,
-                         kFill, exit_code, call.lower, call.higher);
+    const NumField::FieldDescription field{call.lower,      call.higher, call.width,
+                                           call.column,     call.row,    call.foreground,
+                                           call.background, kFill};
+    const uint8_t exit_code = NumField::EditNumber(value, field);
     outcome.values[outcome.calls_done] = value;
     outcome.exit_codes[outcome.calls_done] = exit_code;
     outcome.modes[outcome.calls_done] = NumField::OverwriteMode();

@@ -3,11 +3,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "editor/save_record.h"
+#include "editor/settings_form.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/record_layout.h"
 
 namespace CaseTable {
 namespace {
@@ -200,6 +204,8 @@ class Parser {
   bool TextCheck(const std::vector<Word>& words, Check& check);
   bool AttrCheck(const std::vector<Word>& words, Check& check);
   bool PairCheck(const std::vector<Word>& words, Check& check);
+  bool CursorCheck(const std::vector<Word>& words, Check& check);
+  bool LimitsCheck(const std::vector<Word>& words, Check& check);
   bool BeepsCheck(const std::vector<Word>& words, Check& check);
   bool TonesCheck(const std::vector<Word>& words, Check& check);
   bool ExitCheck(const std::vector<Word>& words, Check& check);
@@ -214,12 +220,15 @@ class Parser {
     bool (Parser::*read)(const std::vector<Word>& words, Check& check);
   };
   static const CheckVerb kCheckVerbs[];
-  bool ByteChanges(const std::vector<Word>& words, std::vector<ByteChange>& changes);
+  bool ByteChanges(const std::vector<Word>& words, size_t first, std::vector<ByteChange>& changes);
+  bool Setting(const Word& word, const Editor::SettingRow*& setting);
+  bool Offset(const std::string& word, long& offset);
 
   std::string origin_;
   std::string error_;
   int line_ = 0;
   std::vector<Case> cases_;
+  std::vector<Check> more_checks_;  // a check verb's further checks, after its first
   Case* current_ = nullptr;
   bool profile_given_ = false;
   bool script_started_ = false;
@@ -399,18 +408,38 @@ bool Parser::NamedProfileLine(const std::vector<Word>& words) {
   return true;
 }
 
-bool Parser::ByteChanges(const std::vector<Word>& words, std::vector<ByteChange>& changes) {
-  const size_t size = current_->profile.bytes.size();
-  for (size_t i = 1; i < words.size(); ++i) {
+// A setting's name (RecordLayout::FindSetting) in place of its row, column or offset.
+bool Parser::Setting(const Word& word, const Editor::SettingRow*& setting) {
+  size_t index = 0;
+  if (word.quoted || !RecordLayout::FindSetting(word.value, index)) {
+    return Fail("unknown setting \"" + word.value + "\"");
+  }
+  setting = &Editor::kSettings[index];
+  return true;
+}
+
+// An offset inside the initial file: a number, or a setting's name for the setting's byte.
+bool Parser::Offset(const std::string& word, long& offset) {
+  const long last = static_cast<long>(current_->profile.bytes.size()) - 1;
+  if (word.empty() || (word[0] >= '0' && word[0] <= '9')) {
+    return Number(Word{word, false}, 0, last, offset, "an offset inside the file");
+  }
+  const Editor::SettingRow* setting = nullptr;
+  if (!Setting(Word{word, false}, setting)) return false;
+  offset = setting->offset;
+  return offset <= last || Fail("the byte of " + word + " lies past the file's end");
+}
+
+// <offset>=<hh> ..., from words[first] on.
+bool Parser::ByteChanges(const std::vector<Word>& words, size_t first,
+                         std::vector<ByteChange>& changes) {
+  for (size_t i = first; i < words.size(); ++i) {
     const std::string& word = words[i].value;
     const size_t equals = word.find('=');
     long offset = 0;
     uint8_t value = 0;
     if (equals == std::string::npos || words[i].quoted) return Fail("expected <offset>=<hh>");
-    if (!Number(Word{word.substr(0, equals), false}, 0, static_cast<long>(size) - 1, offset,
-                "an offset inside the file")) {
-      return false;
-    }
+    if (!Offset(word.substr(0, equals), offset)) return false;
     if (!ParseHexByte(word.substr(equals + 1), value)) return Fail("expected <offset>=<hh>");
     changes.push_back(ByteChange{static_cast<uint32_t>(offset), value});
   }
@@ -422,7 +451,7 @@ bool Parser::PokeLine(const std::vector<Word>& words) {
     return Fail("poke needs a profile file line before it");
   }
   std::vector<ByteChange> changes;
-  if (!ByteChanges(words, changes)) return false;
+  if (!ByteChanges(words, 1, changes)) return false;
   for (const ByteChange& change : changes) current_->profile.bytes[change.offset] = change.value;
   return true;
 }
@@ -452,7 +481,8 @@ const Parser::CheckVerb Parser::kCheckVerbs[] = {
     {"row", CheckKind::kRow, false, &Parser::RowCheck},
     {"text", CheckKind::kText, false, &Parser::TextCheck},
     {"attr", CheckKind::kAttr, false, &Parser::AttrCheck},
-    {"cursor", CheckKind::kCursor, false, &Parser::PairCheck},
+    {"cursor", CheckKind::kCursor, false, &Parser::CursorCheck},
+    {"limits", CheckKind::kText, false, &Parser::LimitsCheck},
     {"shape", CheckKind::kShape, false, &Parser::PairCheck},
     {"beeps", CheckKind::kBeeps, false, &Parser::BeepsCheck},
     {"tones", CheckKind::kTones, false, &Parser::TonesCheck},
@@ -471,8 +501,11 @@ bool Parser::CheckLine(const std::vector<Word>& words) {
     Check check;
     check.kind = entry.kind;
     check.line = line_;
+    more_checks_.clear();
     if (!(this->*entry.read)(words, check)) return false;
-    current_->checkpoints.back().checks.push_back(check);
+    std::vector<Check>& checks = current_->checkpoints.back().checks;
+    checks.push_back(check);
+    checks.insert(checks.end(), more_checks_.begin(), more_checks_.end());
     return true;
   }
   return Fail("unknown line \"" + verb + "\"");
@@ -488,17 +521,27 @@ bool Parser::RowCheck(const std::vector<Word>& words, Check& check) {
   return true;
 }
 
+// text <row> <column> "<text>", or text <setting> "<text>" from the setting's value column.
 bool Parser::TextCheck(const std::vector<Word>& words, Check& check) {
   long row = 0, column = 0;
-  if (words.size() != 4 || !words[3].quoted) return Fail("text <row> <column> \"<text>\"");
-  if (!Number(words[1], 0, 24, row, "a row 0 to 24")) return false;
-  if (!Number(words[2], 0, 79, column, "a column 0 to 79")) return false;
-  if (words[3].value.empty() || column + static_cast<long>(words[3].value.size()) > 80) {
+  if (words.size() == 3 && words[2].quoted) {
+    const Editor::SettingRow* setting = nullptr;
+    if (!Setting(words[1], setting)) return false;
+    row = setting->row;
+    column = setting->value_column;
+  } else if (words.size() != 4 || !words[3].quoted) {
+    return Fail("text <row> <column> \"<text>\" | text <setting> \"<text>\"");
+  } else if (!Number(words[1], 0, 24, row, "a row 0 to 24") ||
+             !Number(words[2], 0, 79, column, "a column 0 to 79")) {
+    return false;
+  }
+  const std::string& text = words.back().value;
+  if (text.empty() || column + static_cast<long>(text.size()) > 80) {
     return Fail("the text must end by column 79");
   }
   check.row = static_cast<int>(row);
   check.column = static_cast<int>(column);
-  check.text = words[3].value;
+  check.text = text;
   return true;
 }
 
@@ -529,6 +572,44 @@ bool Parser::PairCheck(const std::vector<Word>& words, Check& check) {
   if (!Number(words[2], 0, 255, second, "a number 0 to 255")) return false;
   check.first = static_cast<int>(first);
   check.second = static_cast<int>(second);
+  return true;
+}
+
+// cursor <row> <column>, or cursor <setting> <n>: n cells right of the setting's value column.
+bool Parser::CursorCheck(const std::vector<Word>& words, Check& check) {
+  if (words.size() != 3 || words[1].quoted || words[1].value.empty() ||
+      (words[1].value[0] >= '0' && words[1].value[0] <= '9')) {
+    return PairCheck(words, check);
+  }
+  const Editor::SettingRow* setting = nullptr;
+  long cells = 0;
+  if (!Setting(words[1], setting)) return false;
+  if (!Number(words[2], 0, 79 - long{setting->value_column}, cells, "cells within the row")) {
+    return false;
+  }
+  check.first = setting->row;
+  check.second = static_cast<int>(setting->value_column + cells);
+  return true;
+}
+
+// limits <setting>: the limits panel shows the setting's lower and higher limit, each in its
+// cleared span.
+bool Parser::LimitsCheck(const std::vector<Word>& words, Check& check) {
+  const Editor::SettingRow* setting = nullptr;
+  if (words.size() != 2) return Fail("limits <setting>");
+  if (!Setting(words[1], setting)) return false;
+  const auto limit_text = [](int32_t limit) {
+    std::string text = std::to_string(limit);
+    text.resize(std::max<size_t>(text.size(), Editor::kLimitWidth), ' ');
+    return text;
+  };
+  check.row = Editor::kLowerLimitRow;
+  check.column = Editor::kLimitColumn;
+  check.text = limit_text(setting->lower);
+  Check higher = check;
+  higher.row = Editor::kHigherLimitRow;
+  higher.text = limit_text(setting->upper);
+  more_checks_.push_back(higher);
   return true;
 }
 
@@ -565,8 +646,21 @@ bool Parser::ExitCheck(const std::vector<Word>& words, Check& check) {
 bool Parser::BytesCheck(const std::vector<Word>& words, Check& check) {
   if (current_->profile.kind != ProfileKind::kFile) return Fail("bytes needs a profile file");
   if (words.size() == 2 && words[1].value == "unchanged") return true;
-  if (words.size() < 2) return Fail("bytes unchanged | bytes <offset>=<hh> ...");
-  return ByteChanges(words, check.byte_changes);
+  if (words.size() < 2) {
+    return Fail("bytes unchanged | bytes saved [<offset>=<hh> ...] | bytes <offset>=<hh> ...");
+  }
+  if (words[1].value != "saved" || words[1].quoted)
+    return ByteChanges(words, 1, check.byte_changes);
+  // What every save forces, then the case's own bytes.
+  const size_t size = current_->profile.bytes.size();
+  for (const Editor::ForcedByte& forced : Editor::kForcedBytes) {
+    if (static_cast<size_t>(forced.offset) >= size) {
+      return Fail("bytes saved needs a file that holds the forced byte at " +
+                  std::to_string(forced.offset));
+    }
+    check.byte_changes.push_back(ByteChange{static_cast<uint32_t>(forced.offset), forced.value});
+  }
+  return ByteChanges(words, 2, check.byte_changes);
 }
 
 bool Parser::StampCheck(const std::vector<Word>& words, Check&) {
@@ -718,7 +812,8 @@ std::string BuildGameDirectory(const Case& game_case, const std::string& game_di
     case ProfileKind::kNoUserdata:
       return "";
     case ProfileKind::kUserdataIsFile:
-      return TestSupport::WriteWholeFile(userdata, std::vector<uint8_t>(66, 0));
+      return TestSupport::WriteWholeFile(userdata,
+                                         std::vector<uint8_t>(RecordLayout::kSmallestFile, 0));
     case ProfileKind::kMissing:
       return TestSupport::MakeDirectoryAt(userdata);
     case ProfileKind::kDirectory: {

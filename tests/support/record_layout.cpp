@@ -3,11 +3,89 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <string>
 
 #include "tests/support/case_table.h"
 
 namespace RecordLayout {
+
+std::string SettingName(size_t setting) {
+  const Editor::FixedText& label = Editor::kSettings[setting].label;
+  std::string name(label.chars, label.length);
+  name = name.substr(0, name.find_first_of("(:"));
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+std::string SettingCaseName(size_t setting) {
+  std::string name = SettingName(setting);
+  for (char& ch : name) {
+    ch = ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  return name;
+}
+
+bool FindSetting(const std::string& case_name, size_t& setting) {
+  if (case_name == "first-setting" || case_name == "last-setting") {
+    setting = case_name == "first-setting" ? 0 : kLastSetting;
+    return true;
+  }
+  for (size_t i = 0; i < Editor::kSettingCount; ++i) {
+    if (case_name != SettingCaseName(i)) continue;
+    setting = i;
+    return true;
+  }
+  return false;
+}
+
+std::string OnOneLine(const std::string& text) {
+  std::string flat;
+  for (char ch : text) {
+    const bool blank = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t';
+    if (!blank) {
+      flat += ch;
+    } else if (!flat.empty() && flat.back() != ' ') {
+      flat += ' ';
+    }
+  }
+  return flat;
+}
+
+std::string FirstUnlistedSetting(const std::string& text) {
+  const std::string flat = OnOneLine(text);
+  // A list: the names one after another, each apart from the one before by one of these.
+  static const char* const kSeparators[] = {", and ", ", ", " and "};
+  size_t best = 0;
+  for (size_t at = flat.find(SettingName(0)); at != std::string::npos;
+       at = flat.find(SettingName(0), at + 1)) {
+    size_t listed = 1;
+    size_t next = at + SettingName(0).size();
+    for (; listed < Editor::kSettingCount; ++listed) {
+      const std::string name = SettingName(listed);
+      bool found = false;
+      for (const char* separator : kSeparators) {
+        const std::string follows = separator + name;
+        if (flat.compare(next, follows.size(), follows) != 0) continue;
+        next += follows.size();
+        found = true;
+        break;
+      }
+      if (!found) break;
+    }
+    if (listed == Editor::kSettingCount) return "";
+    best = std::max(best, listed);
+  }
+  return SettingName(best);
+}
+
+std::string SettingCountInWords() {
+  static const char* const kWords[] = {
+      "no",   "one", "two",    "three",  "four",     "five",     "six",     "seven",  "eight",
+      "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen"};
+  const size_t count = Editor::kSettingCount;
+  return count < std::size(kWords) ? kWords[count] : std::to_string(count);
+}
 
 std::vector<size_t> WrittenOffsets() {
   std::vector<size_t> offsets;

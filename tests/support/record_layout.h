@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "editor/save_record.h"
@@ -18,6 +19,26 @@ constexpr size_t kSmallestFile = Editor::kRecordEnd;
 // The first setting of the form, Mission (stored counting from 0), and the last.
 constexpr size_t kMission = 0;
 constexpr size_t kLastSetting = Editor::kSettingCount - 1;
+
+// The setting's name as its label gives it, without the label's note and colon:
+// "Shield Level" of "Shield Level (Game Max  4) :".
+std::string SettingName(size_t setting);
+// The setting's name in the case table: its name in lower case, words joined by "-":
+// "shield-level".
+std::string SettingCaseName(size_t setting);
+// The setting that a case table's name stands for: a setting's case name, "first-setting" or
+// "last-setting" (the first and the last of the form); false for any other name.
+bool FindSetting(const std::string& case_name, size_t& setting);
+
+// `text` with each line break (CR, LF) and run of blanks read as one blank, as a reader reads
+// a text wrapped anywhere.
+std::string OnOneLine(const std::string& text);
+// "" when `text` holds a list of every setting's name in the form's order, the names apart
+// by ", ", " and " or ", and ", a line break or a run of blanks read as one blank; else the
+// first name that its longest such list lacks.
+std::string FirstUnlistedSetting(const std::string& text);
+// The settings' count in English words as a text says "eight settings": "eight".
+std::string SettingCountInWords();
 
 // The bytes a save writes, the settings' and the forced ones, in the order of the file,
 // which is also the order of the writes.

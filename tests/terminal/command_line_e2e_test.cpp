@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/save_record.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
@@ -117,9 +119,9 @@ TEST_F(CommandLineEndToEnd, TheHelpIsInTheTerminalsWordsAndFitsEightyColumns) {
   const std::string help = Run({"--help"}).out;
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
-  for (const char* needed :
-       {"\n  Ctrl-\\ (Ctrl-Break)   stop at once", "a smaller\nterminal shows",
-        "cannot start on this terminal", "\nMore in the manual: man bmedit\n"}) {
+  for (const char* needed : {"\n  Ctrl-\\ (Ctrl-Break)   stop at once", "a smaller\nterminal shows",
+                             "cannot start on this terminal", "\nMore in the manual: man bmedit\n",
+                             "userdata\ndirectory or userdata/users.dat name it too"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed << "\nin\n" << help;
   }
 }
@@ -144,6 +146,8 @@ TEST_F(CommandLineEndToEnd, AHelpThatCannotBeWrittenFails) {
 
 TEST_F(CommandLineEndToEnd, ABadCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
   game_.WriteFile("notes.txt", {'h', 'i'});
+  game_.WriteFile("userdata/notes.txt", {'h', 'i'});
+  game_.WriteFile("users.dat", {'h', 'i'});
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -155,8 +159,15 @@ TEST_F(CommandLineEndToEnd, ABadCommandLineIsOneLineOnStandardErrorAndStatusTwo)
        "bmedit: one game directory at most, not also '.'; a name with blanks goes in quotes: "
        "\". .\"\n"},
       {{"/no/such/game"}, "bmedit: /no/such/game: No such file or directory\n"},
-      {{"notes.txt"}, "bmedit: notes.txt: Not a directory\n"},
-      {{"userdata/users.dat"}, "bmedit: userdata/users.dat: Not a directory\n"},
+      {{"notes.txt"},
+       "bmedit: notes.txt is a file: name the game's folder, the one that holds userdata; try "
+       "'bmedit --help'\n"},
+      {{"userdata/notes.txt"},
+       "bmedit: userdata/notes.txt is a file: name the game's folder, the one that holds "
+       "userdata; try 'bmedit --help'\n"},
+      {{"users.dat"},
+       "bmedit: users.dat is a file: name the game's folder, the one that holds userdata; try "
+       "'bmedit --help'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -186,6 +197,42 @@ TEST_F(CommandLineEndToEnd, TheGameDirectoryAsArgumentIsEditedFromElsewhere) {
   EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
   EXPECT_EQ(run.Row(0), "Blastmoor v1.0 - SaveGame Editor");
   EXPECT_EQ(run.Row(1), "Changes were aborted...");
+  ExpectProfileUntouched();
+}
+
+// The save file given, as a file manager drops it, or its userdata folder, names its game in
+// any letter case: the run is the one in the game's folder.
+TEST_F(CommandLineEndToEnd, TheSaveFileOrItsFolderNamesItsGame) {
+  GameDir dos_copy;  // a game copied from a DOS disk: every name in capitals
+  dos_copy.MakeDirectory("USERDATA");
+  dos_copy.WriteFile("USERDATA/USERS.DAT", SampleProfile());
+  const std::string& path = game_.Path();
+  const std::string parent = path.substr(0, path.rfind('/'));
+  const std::string name = path.substr(path.rfind('/') + 1);
+  struct Given {
+    std::string started_in;
+    std::string argument;
+  };
+  const Given kGiven[] = {
+      {path, "userdata/users.dat"},
+      {parent, name + "/userdata/users.dat"},
+      {"/", path + "/userdata"},
+      {"/", path + "//userdata/"},
+      {parent, dos_copy.Path() + "/USERDATA/USERS.DAT"},
+      {parent, dos_copy.Path() + "/USERDATA"},
+  };
+  for (const Given& given : kGiven) {
+    SCOPED_TRACE(given.argument);
+    E2e::RunOptions options;
+    options.arguments = {given.argument};
+    E2e::ProgramRun run(given.started_in, options);
+    ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 4\u2592")) << run.Row(4);
+    run.tmux().SendKeys({"C-c"});
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.ExitStatus(), 0);
+    EXPECT_EQ(run.Row(1), "Changes were aborted...");
+    EXPECT_EQ(run.Row(2), "");
+  }
   ExpectProfileUntouched();
 }
 
@@ -241,6 +288,71 @@ TEST_F(CommandLineEndToEnd, NoSaveFileSaysWhereItLookedOnStandardError) {
     EXPECT_EQ(Slurp(error_file), found ? "" : hint + "\n");
   }
   ExpectProfileUntouched();
+}
+
+// Each run that ends without a save says why in one line on standard error, below the
+// closing lines: another program that holds the file, a file too short to be a save, a file
+// without its write bit (which the program takes as read-only, even for root); and a saved
+// run that had two
+// names to choose from says which one it edited.
+TEST_F(CommandLineEndToEnd, EveryRefusalSaysWhyOnStandardError) {
+  char game[PATH_MAX];
+  ASSERT_NE(realpath(game_.Path().c_str(), game), nullptr);
+  const std::string file = std::string(game) + "/userdata/users.dat";
+  const std::string error_file = scratch_.Path() + "/stderr.txt";
+  const auto run_to_end = [&](const std::vector<std::string>& keys) {
+    E2e::RunOptions options;
+    options.suffix = "2> '" + error_file + "'";
+    E2e::ProgramRun run(game_.Path(), options);
+    if (!keys.empty()) {
+      EXPECT_TRUE(run.WaitForText(11, 46, "Higher Limit")) << run.Row(11);
+      run.tmux().SendKeys(keys);
+    }
+    EXPECT_TRUE(run.WaitForEnd());
+    return std::make_pair(run.ExitStatus(), Slurp(error_file));
+  };
+  {
+    SCOPED_TRACE("held by another program");
+    const int holder = open(file.c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    const auto [status, error] = run_to_end({});
+    close(holder);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(error, "bmedit: another program holds " + file +
+                         " open, perhaps the game: close it, then start bmedit again\n");
+  }
+  {
+    SCOPED_TRACE("too short");
+    game_.WriteProfile(std::vector<uint8_t>(40, 1));
+    const auto [status, error] = run_to_end({});
+    EXPECT_EQ(status, 100);
+    EXPECT_EQ(error, "bmedit: " + file +
+                         " holds 40 bytes: too few for a Blastmoor save file, whose settings "
+                         "are among its first " +
+                         std::to_string(Editor::kRecordEnd) + " bytes\n");
+  }
+  {
+    SCOPED_TRACE("read-only");
+    game_.WriteProfile(SampleProfile());
+    game_.SetMode(TestSupport::kProfileFile, 0444);
+    const auto [status, error] = run_to_end({});
+    game_.SetMode(TestSupport::kProfileFile, 0644);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(error, "bmedit: " + file +
+                         " is read-only: allow writing to it (chmod u+w), then start bmedit "
+                         "again\n");
+  }
+  {
+    SCOPED_TRACE("two names in other letter case");
+    game_.WriteProfile(SampleProfile());
+    game_.WriteFile("userdata/USERS.DAT", SampleProfile());
+    const auto [status, error] = run_to_end({"C-c"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(error, "bmedit: edited " + file +
+                         "; its folder also holds USERS.DAT, the same name in other letter case, "
+                         "which was left alone\n");
+  }
 }
 
 }  // namespace

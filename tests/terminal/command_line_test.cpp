@@ -1,10 +1,16 @@
 // The command line's parser and texts, without a program around them.
-#include "platform/command_line/command_line.h"
+#include "platform/shared/command_line/command_line.h"
 
 #include <gtest/gtest.h>
 
+#include "editor/save_record.h"
+#include "platform/shared/command_line/after_run.h"
+
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/record_layout.h"
 
 namespace {
 
@@ -26,8 +32,8 @@ constexpr CommandLine::HelpTexts kTexts = {
     .read_more = "READ-MORE",
 };
 
-constexpr CommandLine::Habits kShell = {false, false, false};
-constexpr CommandLine::Habits kWindows = {true, true, true};
+constexpr CommandLine::Habits kShell = {false, false, false, false};
+constexpr CommandLine::Habits kWindows = {true, true, true, true};
 
 // Parses copies of `arguments`, which the parser may change, as argv's strings are.
 struct Parse {
@@ -181,25 +187,35 @@ TEST(CommandLine, WindowsFormsHaveTheirOutcomes) {
       kWindows);
 }
 
-// The help names everything a user needs to start, in whole lines; each platform's words
-// land in their places (its two programs check the fit of their own in 80 columns).
-TEST(CommandLine, TheHelpNamesTheArgumentAndTheKeysAndTakesThePlatformsWords) {
+// The help names everything a user needs to start, each setting as its label names it, and
+// takes every word of the platform's; every line fits 80 columns, and the break key's meaning
+// stands in the keys' column. (Each of the two programs checks its own words' fit too.)
+TEST(CommandLine, TheHelpNamesTheArgumentTheSettingsAndTheKeysAndTakesThePlatformsWords) {
   const std::string help = Joined(Parse({"--help"}).parsed.text);
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
   for (const char* needed :
-       {"GAME_DIR", "Esc", "Ctrl-C", "Tab", "Ins", "-h, -?, --help", "--version", "Exit status"}) {
-    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+       {"GAME_DIR", "Esc", "Ctrl-C", "Tab", "Ins", "-h, -?, --help", "--version", "Exit status",
+        kTexts.save_file, kTexts.where, kTexts.break_key, kTexts.display, kTexts.cannot_start}) {
+    EXPECT_NE(help.find(needed), std::string::npos) << needed << "\nin\n" << help;
   }
-  for (const char* placed :
-       {"the\neight settings in SAVE-FILE (Mission,",
-        "without regard to case.\n\nWHERE\n\nThe form",
-        "a smaller\nDISPLAY shows the part that fits.\n",
-        "\n  BREAK-KEY             stop at once, save nothing (exit status 255)\n",
-        "1 when it\nCANNOT-START, 2 for a bad command line,", "\n\nREAD-MORE\n"}) {
-    EXPECT_NE(help.find(placed), std::string::npos) << placed << "\nin\n" << help;
+  EXPECT_EQ(RecordLayout::FirstUnlistedSetting(help), "") << "is not listed in\n" << help;
+  EXPECT_NE(RecordLayout::OnOneLine(help).find(RecordLayout::SettingCountInWords() +
+                                               " settings in " + kTexts.save_file),
+            std::string::npos)
+      << help;
+  std::istringstream lines(help);
+  size_t keys_column = 0;
+  size_t break_column = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LT(line.size(), 80u) << line;
+    if (line.rfind("  Up ", 0) == 0) keys_column = line.find("previous setting");
+    if (line.rfind(std::string("  ") + kTexts.break_key, 0) == 0) {
+      break_column = line.find("stop at once");
+    }
   }
-  EXPECT_EQ(help.substr(help.size() - 10), "READ-MORE\n");
+  EXPECT_EQ(break_column, keys_column);
+  EXPECT_EQ(help.substr(help.size() - 10), std::string(kTexts.read_more) + "\n");
 }
 
 // A break key too long for the keys' column keeps a space before its meaning.
@@ -221,9 +237,54 @@ TEST(CommandLine, TheVersionIsTheProjects) {
   EXPECT_STREQ(CommandLine::VersionLine(), "bmedit " BMEDIT_VERSION);
   EXPECT_EQ(Joined(CommandLine::EnterFailure("/x/y", "No such file or directory")),
             "bmedit: /x/y: No such file or directory\n");
-  EXPECT_EQ(Joined(CommandLine::NotFoundHint("/home/me")),
-            "bmedit: looked for userdata/users.dat in /home/me; start bmedit in the game's "
-            "directory, or name it: bmedit GAME_DIR\n");
+}
+
+// Every reason is one line, "bmedit: " and its words, with the file or folder and the detail
+// in their places; the platform's words where it says them.
+TEST(AfterRun, EveryReasonIsOneLineWithItsSubjectAndDetail) {
+  constexpr AfterRun::Words kWords = {"SAVE-FILE", "PROGRAM", "NOT-FOUND-REMEDY",
+                                      "READ-ONLY-REMEDY", "PERMISSIONS-REMEDY"};
+  using AfterRun::Reason;
+  struct Expected {
+    Reason reason;
+    const char* detail;  // the detail or the word that must be there besides the subject
+  };
+  const Expected kLines[] = {
+      {Reason::kNotFound, "NOT-FOUND-REMEDY"},
+      {Reason::kReadOnlyFile, "READ-ONLY-REMEDY"},
+      {Reason::kReadOnlyMedium, "PROGRAM"},
+      {Reason::kInUse, "PROGRAM"},
+      {Reason::kPermissions, "PERMISSIONS-REMEDY"},
+      {Reason::kCannotOpen, "DETAIL"},
+      {Reason::kTooShort, "DETAIL"},
+      {Reason::kChangedByOther, "PROGRAM"},
+      {Reason::kStampLost, "DETAIL"},
+      {Reason::kCaseTwin, "DETAIL"},
+  };
+  static_assert(sizeof kLines / sizeof kLines[0] == static_cast<size_t>(Reason::kCount));
+  for (const Expected& expected : kLines) {
+    SCOPED_TRACE(static_cast<int>(expected.reason));
+    char line[512];
+    ASSERT_TRUE(AfterRun::LineOf(expected.reason, kWords, "SUBJECT", "DETAIL", line, sizeof line));
+    const std::string text = line;
+    EXPECT_EQ(text.rfind("bmedit: ", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+    EXPECT_NE(text.find("SUBJECT"), std::string::npos) << text;
+    EXPECT_NE(text.find(expected.detail), std::string::npos) << text;
+    // Cut short rather than overrun: a line that does not fit is not given.
+    char small[16];
+    EXPECT_FALSE(
+        AfterRun::LineOf(expected.reason, kWords, "SUBJECT", "DETAIL", small, sizeof small));
+    EXPECT_EQ(std::string(small).size(), sizeof small - 1);
+  }
+  char line[512];
+  ASSERT_TRUE(AfterRun::LineOf(Reason::kNotFound, kWords, "/home/me", "", line, sizeof line));
+  EXPECT_STREQ(line, "bmedit: looked for SAVE-FILE in /home/me; NOT-FOUND-REMEDY\n");
+  ASSERT_TRUE(AfterRun::LineOf(Reason::kTooShort, kWords, "F", "40", line, sizeof line));
+  EXPECT_EQ(std::string(line),
+            "bmedit: F holds 40 bytes: too few for a Blastmoor save file, whose "
+            "settings are among its first " +
+                std::to_string(Editor::kRecordEnd) + " bytes\n");
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
+#include "editor/save_record.h"
+#include "platform/shared/pc/cp437.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
@@ -105,22 +106,34 @@ void SendKeys(E2e::ProgramRun& run, const std::vector<CaseTable::Key>& keys, siz
   flush();
 }
 
-// After the end: nothing on standard error, but where a run found no save file, the line that
-// names the directory it looked in.
+// After the end: on standard error the one line of reason of a run that ended without a
+// save, and nothing else: where a run found no save file, the directory it looked in; a
+// read-only file; a file too short to be a save (the runtime error 100).
 void ExpectStandardError(const std::string& error_file, const std::string& directory,
-                         E2e::ProgramRun& run) {
+                         const Case& game_case, int exit_status, E2e::ProgramRun& run) {
   bool not_found = false;
   for (const std::string& row : run.tmux().Rows()) {
     not_found = not_found || row == "\"userdata\\users.dat\" not found, aborting...";
   }
   char looked_in[PATH_MAX];
   ASSERT_NE(realpath(directory.c_str(), looked_in), nullptr);
+  const std::string file = std::string(looked_in) + "/userdata/users.dat";
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(TestSupport::ReadWholeFile(error_file, bytes));
-  const std::string expected =
-      not_found ? "bmedit: looked for userdata/users.dat in " + std::string(looked_in) +
-                      "; start bmedit in the game's directory, or name it: bmedit GAME_DIR\n"
-                : "";
+  std::string expected;
+  std::vector<uint8_t> profile;
+  if (not_found) {
+    expected = "bmedit: looked for userdata/users.dat in " + std::string(looked_in) +
+               "; start bmedit in the game's directory, or name it: bmedit GAME_DIR\n";
+  } else if (game_case.profile.read_only) {
+    expected = "bmedit: " + file +
+               " is read-only: allow writing to it (chmod u+w), then start bmedit again\n";
+  } else if (exit_status == 100 && TestSupport::ReadWholeFile(file, profile) &&
+             profile.size() < static_cast<size_t>(Editor::kRecordEnd)) {
+    expected = "bmedit: " + file + " holds " + std::to_string(profile.size()) +
+               " bytes: too few for a Blastmoor save file, whose settings are among its first " +
+               std::to_string(Editor::kRecordEnd) + " bytes\n";
+  }
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 }
 
@@ -178,7 +191,7 @@ TEST_P(ProgramCaseTest, RunsInTmuxAsOnTheSimulatedPc) {
       EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
       EXPECT_FALSE(run.tmux().State().alternate_screen);
       PaneScreen::ExpectAfterTheEnd(game_case, checkpoint, directory, exit_status, run);
-      ExpectStandardError(error_file, directory, run);
+      ExpectStandardError(error_file, directory, game_case, exit_status, run);
     }
   }
   TestSupport::RemoveDirectoryTree(directory);

@@ -142,9 +142,10 @@ TEST(TerminalEndToEnd, ADigitTypedAtTheEndOfAFieldIsOneByte) {
   ASSERT_TRUE(run.WaitForEnd());
 }
 
-// Another program rewrites (with the same size too), shrinks, grows, replaces, touches or
-// removes the profile file while the form is up: the save writes nothing, says so, and leaves
-// the stamp that program gave the file; Ctrl-C leaves that stamp as well.
+// Another program rewrites (with the same size too), shrinks, grows, replaces or removes the
+// profile file while the form is up: the save writes nothing, says so, and leaves the stamp
+// that program gave the file; Ctrl-C leaves that stamp as well, and a touch's (what changes
+// no data saves: tests/file_systems/).
 TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
   constexpr FileTime kLater{1700000000, 5};
   const std::vector<uint8_t> shrunk(40, 0xAA);
@@ -168,7 +169,6 @@ TEST(TerminalEndToEnd, AFileChangedUnderTheEditorIsNotWritten) {
       {"rewritten with the same size", &same_size, false, false, "Escape", not_written},
       {"rewritten with the same size, then Ctrl-C", &same_size, false, false, "C-c", kAborted},
       {"touched, then Ctrl-C", &usual, false, true, "C-c", kAborted},
-      {"touched, then Esc", &usual, false, true, "Escape", not_written},
       {"shrunk in place", &shrunk, false, false, "Escape", not_written},
       {"grown in place", &grown, false, false, "Escape", not_written},
       {"renamed over", &grown, true, false, "Escape", not_written},
@@ -494,7 +494,9 @@ TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLi
   EXPECT_EQ(run.ExitStatus(), 100);
   ExpectTerminalRestored(run);
   EXPECT_EQ(run.Row(0).rfind("Runtime error 100 at ", 0), 0u) << run.Row(0);
-  EXPECT_EQ(run.Row(1), "");
+  // Below it, on standard error, why: the file is too short to be a save.
+  EXPECT_EQ(run.Row(1).rfind("bmedit: ", 0), 0u) << run.Row(1);
+  EXPECT_NE(run.Row(1).find(" holds 40 bytes: too few"), std::string::npos) << run.Row(1);
 }
 
 TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {

@@ -50,7 +50,8 @@ class TmuxServer {
   std::string Tmux(const std::vector<std::string>& arguments);
 
  private:
-  std::string name_;
+  std::string directory_;  // the server's own: its socket and its bell log
+  std::string socket_;
   std::string bell_log_;
 };
 
@@ -85,7 +86,10 @@ class ProgramRun {
   pid_t Pid();
   // Polls until `holds` (or a few seconds pass); false on timeout.
   bool WaitUntil(const std::function<bool()>& holds, int timeout_ms = 8000);
-  // Polls until the pane's row `row` begins with `text` after column `column`.
+  // Polls until the pane's row `row` begins with `text` after column `column`. The pane's
+  // rows come without their trailing blanks (Rows), so the row reads as blank from its last
+  // non-blank to the pane's edge: blanks at the end of `text` match only blanks there, and a
+  // text all blanks matches a blank rest of the row.
   bool WaitForText(int row, int column, const std::string& text, int timeout_ms = 8000);
   // Waits until the shell has seen the program stop; false on timeout.
   bool WaitForStop();

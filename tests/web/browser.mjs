@@ -88,6 +88,19 @@ export async function OpenPage(session, options = {}) {
 
 // Waits until run `run` (default: the latest) waits for a key with none queued, or has
 // ended; its snapshot.
+// Waits until the page's service worker has its copy of the page's files and answers the
+// page's requests: what "loaded" means for a page that is to work offline. Going offline
+// before it has fetched its own script makes the browser log "An unknown error occurred when
+// fetching the script" (the registration's fetch fails), which a loaded machine shows.
+export async function WorkerInCharge(page) {
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((resolve) => { navigator.serviceWorker.oncontrollerchange = resolve; });
+    }
+  });
+}
+
 // Runs `body` on a fresh page of `session`, then expects no console error and no request for
 // anything but the page's own files.
 export async function WithFreshPage(session, body, options = {}) {

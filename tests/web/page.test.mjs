@@ -10,7 +10,7 @@ import { mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { ExportCases, OpenSession, OpenPage, Row, WithFreshPage, Settle, ProfileOnDisk,
   GameFolderInPage,
-  ProfileInPage, FromHex } from './browser.mjs';
+  ProfileInPage, FromHex, WorkerInCharge } from './browser.mjs';
 
 const EXPORTED = ExportCases();
 const USUAL = FromHex(EXPORTED.usualProfile);
@@ -224,6 +224,7 @@ test('the cells are whole pixels and grow with the window', () =>
 
 test('once loaded the page works offline, also for the next file', () =>
   WithPage(async (page, opened) => {
+    await WorkerInCharge(page);
     await opened.context.setOffline(true);
     for (let run = 0; run < 2; ++run) {
       if (run > 0) await page.locator('#again').click();

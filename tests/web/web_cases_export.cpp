@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"
@@ -37,7 +37,8 @@ static_assert(sizeof kCheckKinds / sizeof kCheckKinds[0] ==
 std::string Hex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text = "\"";
-  for (unsigned char byte : bytes) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
     text += kDigits[byte >> 4];
     text += kDigits[byte & 15];
   }

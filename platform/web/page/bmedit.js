@@ -126,6 +126,9 @@
       throw new Error(`${source.name} is too big to be a save file (${bytes.length} bytes)`);
     }
     Bytes(state, exports.bmedit_profile_buffer(), bytes.length).set(bytes);
+    if (source.crc !== undefined && exports.bmedit_profile_crc32(bytes.length) !== source.crc) {
+      throw new Error(source.zip + UNREADABLE);
+    }
     exports.bmedit_prepare(source.userdata, source.profile, bytes.length,
       source.lastModified || 0, source.writable ? 1 : 0);
     const start = api.startingScreen || {};
@@ -412,10 +415,11 @@
   // Files
 
   // The file's bytes at its close: written through the handle when it was opened in place
-  // (within api.writeBackTimeoutMs), kept to offer otherwise. 0 or a DOS error number.
+  // (within api.writeBackTimeoutMs), kept to offer otherwise. 0 or a DOS error number. A file
+  // that another program changed since the page read it is left as that program left it.
   async function WriteBack(state, bytes, stampMs) {
     state.written = { bytes, stampMs };
-    const handle = state.source.handle;
+    const { handle, folder, bytes: read } = state.source;
     if (!handle) return 0;
     let timer = 0;
     try {
@@ -424,12 +428,13 @@
         throw new DOMException('no permission to write', 'NotAllowedError');
       }
       const write = (async () => {
+        if ((state.changed = await Changed(handle, read))) return;
+        const original = state.original = await OriginalOf(handle, read);
         // Beside a file found in a folder, the file as it was goes first to <name>.BAK.
-        const folder = state.source.folder;
         if (folder) {
           const backup = await Entry(folder, `${handle.name.toLowerCase()}.bak`) ||
             await folder.getFileHandle(`${handle.name.toUpperCase()}.BAK`, { create: true });
-          await WriteFile(backup, state.source.bytes);
+          await WriteFile(backup, original);
           state.backup = backup.name;
         }
         await WriteFile(handle, bytes);
@@ -438,13 +443,36 @@
         timer = setTimeout(() => reject(new Error('the write took too long')),
           api.writeBackTimeoutMs);
       })]);
-      return 0;
+      return state.changed ? WRITE_FAULT : 0;
     } catch (error) {
       console.warn('bmedit: the write-back failed:', error);
       return (state.writeError = error.name === 'NotAllowedError' ? ACCESS_DENIED : WRITE_FAULT);
     } finally {
       clearTimeout(timer);
     }
+  }
+
+  const CHANGED_ELSEWHERE = 'Another program changed the file while it was open, nothing was ' +
+    'written, start again to edit what it holds now.';
+
+  // Whether another program changed the file since the page read `read` from it: what it holds
+  // now differs in size or in a byte, or its name names no file any more. Its times decide
+  // nothing: a program that only touched it changed nothing the game reads.
+  async function Changed(handle, read) {
+    const now = await handle.getFile().then((file) => file.arrayBuffer(), () => null);
+    return !now || now.byteLength !== read.length ||
+      new Uint8Array(now).some((byte, i) => byte !== read[i]);
+  }
+
+  // What each file edited in place held before the visit's first save to it: its backup, or
+  // the original offered, stays that whatever later saves wrote.
+  const originals = [];
+  async function OriginalOf(handle, read) {
+    for (const [known, bytes] of originals) {
+      if (await known.isSameEntry(handle)) return bytes;
+    }
+    originals.push([handle, read]);
+    return read;
   }
 
   async function WriteFile(handle, bytes) {
@@ -475,6 +503,7 @@
 
   // A file without a handle: edited in the page, offered as a download afterwards.
   async function OpenFile(file) {
+    if (await IsZip(file)) return OpenZip(file);
     if (!(await Confirmed(file.name))) return undefined;
     return Start(await Contents(file, { userdata: DIRECTORY, profile: FILE, writable: true }));
   }
@@ -498,18 +527,22 @@
   }
 
   // A USERS.DAT opened in place, or a game folder with userdata\users.dat found in it as
-  // DOS finds names, whatever stands there.
+  // DOS finds names, whatever stands there; a folder without userdata that holds a USERS.DAT
+  // is taken for the userdata folder itself.
   async function OpenHandle(handle) {
     const source = { name: 'USERS.DAT', userdata: ABSENT, profile: ABSENT };
     let profile = handle;
     if (handle.kind === 'directory') {
-      const userdata = await Entry(handle, 'userdata');
+      const own = await Entry(handle, 'users.dat');
+      const userdata = await Entry(handle, 'userdata') || (own && own.kind === 'file' && handle);
       if (userdata) source.userdata = userdata.kind === 'directory' ? DIRECTORY : FILE;
       profile = source.userdata === DIRECTORY ? await Entry(userdata, 'users.dat') : null;
       if (profile && profile.kind === 'directory') source.profile = DIRECTORY;
       source.folder = source.userdata === DIRECTORY ? userdata : null;
       source.inFolder = handle.name;
     } else {
+      const file = await handle.getFile();
+      if (await IsZip(file)) return OpenZip(file);
       if (!(await Confirmed(handle.name))) return undefined;
       source.userdata = DIRECTORY;
     }
@@ -520,13 +553,68 @@
     return Start(source);
   }
 
-  // The .zip of the file as the program left it, made by the module: the DOS date and time
-  // are local time, as DOS keeps them; the extended timestamp has the UTC seconds.
-  function MakeZip(state, name, stampMs) {
+  // A .zip given for the save file, told by its first bytes, unless it is named as the save is.
+  const IsZip = async (file) => !/^users\.dat$/i.test(file.name) &&
+    /^PK(\x03\x04|\x05\x06)/.test(await file.slice(0, 4).text());
+  const UNREADABLE = ' is a .zip that the page cannot read (damaged, encrypted or packed in ' +
+    'another way): unpack it and choose its USERS.DAT.';
+
+  // USERS.DAT out of a .zip (the page's own, or one of the userdata folder or of the game's
+  // folder: the first users.dat alone or in a userdata folder, names in any case), edited as a
+  // file without a handle; the .zip offered back holds it at the same path. The page reads the
+  // central directory (PKWARE APPNOTE 4.3) and a stored or deflated file; Start checks its CRC.
+  async function OpenZip(file) {
+    const zip = new DataView(await file.arrayBuffer());
+    const Word = (at) => zip.getUint16(at, true);
+    const Long = (at) => zip.getUint32(at, true);
+    const Check = (sound) => {
+      if (!sound) throw new Error('not a zip that the page reads');
+    };
+    let source;
+    try {
+      let end = zip.byteLength - 22;
+      while (Long(end) !== 0x06054B50) --end;
+      for (let at = Long(end + 16), count = Word(end + 10); !source && count--;
+        at += 46 + Word(at + 28) + Word(at + 30) + Word(at + 32)) {
+        const raw = new Uint8Array(zip.buffer, at + 46, Word(at + 28));
+        const parts = (Word(at + 8) & 0x800 ? new TextDecoder().decode(raw) :
+          Array.from(raw, (code) => glyphs[code]).join('')).split(/[\\/]/);
+        const [local, method, time, date] = [Long(at + 42), Word(at + 10), Word(at + 12),
+          Word(at + 14)];
+        Check(Long(at) === 0x02014B50);
+        if (!/^(\/?([^/]+\/)?userdata\/)?users\.dat$/i.test(parts.join('/'))) continue;
+        Check(Long(local) === 0x04034B50 && !(Word(at + 8) & 1) && [0, 8].includes(method));
+        let bytes = new Uint8Array(zip.buffer, local + 30 + Word(local + 26) + Word(local + 28),
+          Long(at + 20));
+        if (method) {
+          bytes = new Uint8Array(await new Response(new Blob([bytes]).stream()
+            .pipeThrough(new DecompressionStream('deflate-raw'))).arrayBuffer());
+        }
+        Check(bytes.length === Long(at + 24));
+        source = { name: parts[parts.length - 1], path: parts.filter(Boolean).join('/'),
+          bytes: bytes.slice(), crc: Long(at + 16), zip: file.name, userdata: DIRECTORY,
+          profile: FILE, writable: true, lastModified: new Date(1980 + (date >> 9),
+            ((date >> 5) & 15) - 1, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2)
+            .getTime() };  // local time, as DOS keeps it
+      }
+    } catch (error) {
+      throw new Error(file.name + UNREADABLE);
+    }
+    if (!source) {
+      throw new Error(`${file.name} holds no USERS.DAT: choose the game's USERS.DAT, its folder ` +
+        'or a .zip of either.');
+    }
+    return Start(source);
+  }
+
+  // The .zip of the file as the program left it, made by the module, the file at `path` in
+  // it: the DOS date and time are local time, as DOS keeps them; the extended timestamp has
+  // the UTC seconds.
+  function MakeZip(state, path, stampMs) {
     const when = new Date(stampMs);
     const year = Math.min(Math.max(when.getFullYear(), 1980), 2107);
     const exports = state.exports;
-    const nameBytes = new TextEncoder().encode(DosName(name));
+    const nameBytes = new TextEncoder().encode(path);
     Bytes(state, exports.bmedit_zip_name(), nameBytes.length).set(nameBytes);
     const length = exports.bmedit_zip(nameBytes.length,
       ((year - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate(),
@@ -568,7 +656,8 @@
   function ShowRunning(source) {
     offered.splice(0).forEach((url) => URL.revokeObjectURL(url));
     $('file-name').textContent = `Editing ${source.name}` + (source.handle ? ' in place' : '') +
-      (source.inFolder ? ` in the folder ${source.inFolder}` : '');
+      (source.inFolder ? ` in the folder ${source.inFolder}` : '') +
+      (source.zip ? ` from ${source.zip}` : '');
     $('help-keys').replaceChildren();
     $('field').textContent = '';
     Show('file-name', 'frame', 'typing', 'keys', 'help', 'field');
@@ -577,21 +666,22 @@
   }
 
   function ShowResult(state) {
-    const written = state.written && !state.failure && state.exitStatus === 0;
+    const written = state.written && !state.failure && state.exitStatus === 0 && !state.changed;
     const inPlace = Boolean(state.source.handle);
-    const { name, bytes, profile } = state.source;
+    const { name, bytes, profile, zip, path } = state.source;
     const downloaded = written && (!inPlace || state.writeError);
     const unchanged = ' The file is unchanged.';
     let outcome = 'Nothing was written:' + unchanged.toLowerCase();
     if (state.failure) outcome = `The program stopped: ${state.failure.message}.${unchanged}`;
     else if (state.exitStatus === 255) outcome = `Stopped by the break key.${unchanged}`;
     else if (state.exitStatus) outcome = `Runtime error ${state.exitStatus}.${unchanged}`;
+    else if (state.changed) outcome = CHANGED_ELSEWHERE;
     else if (!inPlace && written) outcome = `Download the edited ${name}.`;
     else if (downloaded) outcome = `${name} could not be written back; download the edited file.`;
     else if (written) {
-      outcome = `${name} was written back in place. ` + (state.backup ?
-        `The file as it was is kept beside it as ${state.backup}.` :
-        'The file as it was is yours to download.');
+      const kept = state.backup ? `is kept beside it as ${state.backup}` : 'is yours to download';
+      outcome = `${name} was written back in place. The file as it was before your first save ` +
+        `on this page ${kept}.`;
     }
     $('outcome').textContent = outcome;
     const record = state.exports.bmedit_record_bytes();
@@ -602,12 +692,16 @@
     for (const id of ['download', 'download-zip', 'download-original']) $(id).hidden = true;
     if (downloaded) Offer($('download'), name, state.written.bytes);
     if (written) {
-      Offer($('download-zip'), `${name}.zip`, MakeZip(state, name, state.written.stampMs));
+      Offer($('download-zip'), zip || `${name}.zip`,
+        MakeZip(state, path || DosName(name), state.written.stampMs));
     }
-    if (written && inPlace && !state.backup) Offer($('download-original'), name, bytes);
+    if (written && inPlace && !state.backup) {
+      Offer($('download-original'), name, state.original || bytes);
+    }
     $('put-back').textContent = downloaded ? 'To put it back, copy the download into the ' +
-      'game\'s userdata folder, replacing USERS.DAT there. A browser often renames a ' +
-      `download (as "USERS (1).DAT"): name it ${name} again.` : '';
+      'game\'s userdata folder and name it USERS.DAT, replacing the file there (a browser ' +
+      'often renames a download, as "USERS (1).DAT").' +
+      (zip ? ` The .zip holds it as ${path}, as ${zip} did.` : '') : '';
     $('date-note').textContent = written ? 'A browser cannot set a file\'s date: ' +
       (downloaded ? 'the download carries' : `${name} now carries`) + ' today\'s. The .zip ' +
       'holds the edited file with the date and time it had before; unpacked, it has them again.' :

@@ -1,11 +1,11 @@
-// When the end waits for a key: only in a console window of the program's own.
+// When the end waits for a key: only in a console window of the program's own; and why the
+// save file was not opened.
 #include "platform/windows/close_prompt.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "platform/windows/console_keys.h"
+#include "platform/windows/refusal_rule.h"
 
 namespace {
 
@@ -48,54 +48,28 @@ TEST(ClosePrompt, AModifierOrLockAloneIsNoKeyPress) {
   }
 }
 
-// What the prompt adds after a run, by the run's status and the open's outcome (Win32 errors:
-// 2 file not found, 5 access denied, 32 sharing violation, 33 lock violation).
-TEST(ClosePrompt, TheHintFollowsWhatTheOpenMet) {
-  using ClosePrompt::Hint;
-  struct HintCase {
+// Why an open was refused, by its Win32 error (5 access denied, 19 write protect, 32 sharing
+// violation, 33 lock violation) and the file's read-only attribute.
+TEST(WindowsRefusal, TheReasonFollowsWhatTheOpenMet) {
+  using AfterRun::Reason;
+  struct RefusalCase {
     const char* what;
-    uint8_t status;
-    bool tried;
-    uint16_t error;
+    uint32_t error;
     bool read_only;
-    Hint hint;
+    Reason reason;
   };
-  const HintCase kHints[] = {
-      {"no file where it looked", 0, false, 0, false, Hint::kWrongFolder},
-      {"opened", 0, true, 0, false, Hint::kNone},
-      {"read-only", 0, true, 5, true, Hint::kReadOnly},
-      {"held by the game", 0, true, 32, false, Hint::kInUse},
-      {"locked by another program", 0, true, 33, false, Hint::kInUse},
-      {"its permissions", 0, true, 5, false, Hint::kAccessDenied},
-      {"a cause it cannot tell", 0, true, 1392, false, Hint::kNone},
-      {"the break before any open", 255, false, 0, false, Hint::kNone},
-      {"a runtime error of the open file", 5, true, 0, false, Hint::kNone},
+  const RefusalCase kRefusals[] = {
+      {"read-only", 5, true, Reason::kReadOnlyFile},
+      {"its permissions", 5, false, Reason::kPermissions},
+      {"a write-protected disk", 19, false, Reason::kReadOnlyMedium},
+      {"held by the game", 32, false, Reason::kInUse},
+      {"locked by another program", 33, false, Reason::kInUse},
+      {"a cause it cannot tell", 1392, false, Reason::kCannotOpen},
+      {"another cause of a read-only file", 1392, true, Reason::kCannotOpen},
   };
-  for (const HintCase& test : kHints) {
-    EXPECT_EQ(ClosePrompt::HintAfterRun(test.status, test.tried, test.error, test.read_only),
-              test.hint)
-        << test.what;
+  for (const RefusalCase& test : kRefusals) {
+    EXPECT_EQ(WindowsRefusal::Of(test.error, test.read_only), test.reason) << test.what;
   }
-}
-
-// Each hint in whole lines of the console's 80 columns (a long folder goes on over the next).
-TEST(ClosePrompt, TheHintsAreWholeLinesOfEightyColumns) {
-  using ClosePrompt::Hint;
-  for (const Hint hint : {Hint::kWrongFolder, Hint::kReadOnly, Hint::kInUse, Hint::kAccessDenied}) {
-    const ClosePrompt::HintText text = ClosePrompt::TextOf(hint);
-    const std::string folder = hint == Hint::kWrongFolder ? "C:\\Games" : "";
-    const std::string lines = std::string(text.before_folder) + folder + text.after_folder;
-    SCOPED_TRACE(lines);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.substr(lines.size() - 2), "\r\n");
-    for (size_t start = 0; start < lines.size();) {
-      const size_t end = lines.find("\r\n", start);
-      ASSERT_NE(end, std::string::npos);
-      EXPECT_LE(end - start, 79u) << lines.substr(start, end - start);
-      start = end + 2;
-    }
-  }
-  EXPECT_STREQ(ClosePrompt::TextOf(Hint::kNone).before_folder, "");
 }
 
 }  // namespace

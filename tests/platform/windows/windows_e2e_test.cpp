@@ -28,7 +28,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pc/cp437.h"
+#include "editor/save_record.h"
+#include "platform/shared/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/windows/close_prompt.h"
 #include "tests/platform/windows/windows_run.h"
@@ -120,7 +121,46 @@ testing::AssertionResult AsOnTheSimulatedPc(const Simulated& simulated,
   return testing::AssertionSuccess();
 }
 
+// After the end: on standard error, with Windows' line ends, the one line of reason of a run
+// that ended without a save, and nothing else: where a run found no save file, the folder it
+// looked in; a read-only file; a file too short to be a save (the runtime error 100).
+void ExpectStandardError(const std::string& error_file, const std::string& directory,
+                         const Case& game_case, int exit_status, E2e::ProgramRun& program) {
+  bool not_found = false;
+  for (const std::string& row : program.tmux().Rows()) {
+    not_found = not_found || row == "\"userdata\\users.dat\" not found, aborting...";
+  }
+  std::string folder = "Z:" + directory;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::string file = folder + "\\userdata\\users.dat";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(error_file, bytes));
+  std::string expected;
+  std::vector<uint8_t> profile;
+  if (not_found) {
+    expected = "bmedit: looked for userdata\\users.dat in " + folder +
+               "; copy bmedit.exe into the game's folder, the one that holds userdata, and start "
+               "it there, or start it with that folder: bmedit \"C:\\Games\\Blast Moor\"\r\n";
+  } else if (game_case.profile.read_only) {
+    expected = "bmedit: " + file +
+               " is read-only: clear \"Read-only\" in its Properties, then start bmedit.exe "
+               "again\r\n";
+  } else if (exit_status == 100 &&
+             TestSupport::ReadWholeFile(directory + "/userdata/users.dat", profile) &&
+             profile.size() < static_cast<size_t>(Editor::kRecordEnd)) {
+    expected = "bmedit: " + file + " holds " + std::to_string(profile.size()) +
+               " bytes: too few for a Blastmoor save file, whose settings are among its first " +
+               std::to_string(Editor::kRecordEnd) + " bytes\r\n";
+  }
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
 class WindowsCaseTest : public testing::TestWithParam<Case> {};
+
+// How long Wine may take to start bmedit.exe on a loaded machine (the first screen), and a
+// shown screen to settle after keys.
+constexpr int kWineStartMs = 15000;
+constexpr int kSettleMs = 8000;
 
 }  // namespace
 
@@ -138,10 +178,15 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
   }
   const std::string directory = TestSupport::MakeScratchDirectory();
   ASSERT_EQ(CaseTable::BuildGameDirectory(game_case, directory), "");
+  const std::string error_directory = TestSupport::MakeScratchDirectory();
+  const std::string error_file = error_directory + "/stderr.txt";
   {
-    WineRun::Run run(directory);
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.suffix = "2> '" + error_file + "'";
+    WineRun::Run run(directory, options);
     E2e::ProgramRun& program = run.program();
     size_t typed = 0;
+    bool first_moment = true;
     for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
       SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) +
                    (checkpoint.moment == CaseTable::Moment::kEnded ? ": ended" : ": waiting"));
@@ -149,7 +194,7 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
       if (typed == 0 && checkpoint.key_count > 0) {
         // The form is up, and the console reads the terminal, before the first key.
         program.WaitUntil([&] { return program.Row(11).find("Higher Limit") != std::string::npos; },
-                          15000);
+                          kWineStartMs);
         run.WaitUntilReading();
       }
       run.TypeKeys(game_case.keys, typed, checkpoint.key_count);
@@ -166,16 +211,21 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
         if (PaneScreen::Observable(check)) checks.push_back(&check);
       }
       // The pane settles (a beep may still be sounding) until every check holds and it shows
-      // what the simulated PC shows at the same moment.
+      // what the simulated PC shows at the same moment. A first moment before any key (the
+      // form as loaded) may come before Wine has even started the program: it is given
+      // Wine's start, as the wait for the form before a first key is.
       const Simulated simulated = RunOnTheSimulatedPc(game_case, checkpoint.key_count);
       const bool compared = !ended || exit_status == 0;
-      program.WaitUntil([&] {
-        const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
-        for (const Check* check : checks) {
-          if (!PaneScreen::Holds(*check, seen, program, ended)) return false;
-        }
-        return !compared || AsOnTheSimulatedPc(simulated, seen, ended);
-      });
+      program.WaitUntil(
+          [&] {
+            const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
+            for (const Check* check : checks) {
+              if (!PaneScreen::Holds(*check, seen, program, ended)) return false;
+            }
+            return !compared || AsOnTheSimulatedPc(simulated, seen, ended);
+          },
+          first_moment ? kWineStartMs : kSettleMs);
+      first_moment = false;
       const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
       for (const Check* check : checks) {
         SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
@@ -187,9 +237,11 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
       if (!ended) continue;
       EXPECT_EQ(exit_status, int{simulated.exit_status}) << "as on the simulated PC";
       PaneScreen::ExpectAfterTheEnd(game_case, checkpoint, directory, exit_status, program);
+      ExpectStandardError(error_file, directory, game_case, exit_status, program);
     }
   }
   TestSupport::RemoveDirectoryTree(directory);
+  TestSupport::RemoveDirectoryTree(error_directory);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -272,6 +324,76 @@ TEST(WindowsConsole, TheStampComesBackToIts100Nanoseconds) {
   EXPECT_EQ(RecordLayout::SettingsIn(bytes).values[RecordLayout::kMission], 7);  // written
   EXPECT_EQ(TestSupport::ModificationTimeOf(profile), stamp);
   TestSupport::RemoveDirectoryTree(game);
+}
+
+// No sharing keeps Windows programs out, not Linux ones beside Wine: what another program does
+// to the file while the form is up is judged by the file's data and name, never its times
+// alone. A touch saves with the date kept; a rewrite of the same size or a file renamed over
+// it is refused, with the line that says why on the console below the result.
+TEST(WindowsConsole, AnotherProgramsChangeOfTheDataIsRefusedAndSaysWhy) {
+  struct ChangeCase {
+    const char* name;
+    const char* command;  // run in the game directory while the form is up
+    bool saves;
+  };
+  const ChangeCase cases[] = {
+      {"touched", "touch -m -d @1700000000 userdata/users.dat", true},
+      {"rewritten in place with the same size",
+       "printf '\\011' | dd of=userdata/users.dat bs=1 seek=29 conv=notrunc status=none && "
+       "touch -d @784042930.1234567 userdata/users.dat",
+       false},
+      {"renamed over with the same bytes", "cp -p userdata/users.dat n && mv n userdata/users.dat",
+       false},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string game = MakeGame();
+    const std::string profile = game + "/userdata/users.dat";
+    const TestSupport::FileTime stamp{784042930, 123456700};
+    ASSERT_EQ(TestSupport::SetModificationTimeOf(profile, stamp), "");
+    std::vector<uint8_t> left;
+    {
+      WineRun::Run run(game);
+      ASSERT_TRUE(FormIsUp(run.program()));
+      run.WaitUntilReading();
+      ASSERT_EQ(system(("cd '" + game + "' && " + c.command).c_str()), 0);
+      ASSERT_TRUE(TestSupport::ReadWholeFile(profile, left));
+      run.TypeKeys({CaseTable::Key{"Backspace", 0x0E08, false}, CaseTable::Key{"7", 0x0837, false},
+                    CaseTable::Key{"Esc", 0x011B, false}},
+                   0, 3);
+      ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+      EXPECT_EQ(run.program().ExitStatus(), 0);
+      if (c.saves) {
+        EXPECT_EQ(run.program().Row(1), "SaveGame successfully updated, enjoy!");
+        EXPECT_EQ(run.program().Row(2), "");
+      } else {
+        EXPECT_EQ(run.program().Row(1), "\"userdata\\users.dat\" can't be written to disk...");
+        // The line wraps where it must, maybe on a blank, which a row does not keep: compared
+        // without blanks.
+        const auto without_blanks = [](std::string text) {
+          text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+          return text;
+        };
+        const std::string why =
+            without_blanks(run.program().Row(2) + run.program().Row(3) + run.program().Row(4));
+        EXPECT_EQ(why.rfind(without_blanks("bmedit: another program changed "), 0), 0u) << why;
+        EXPECT_NE(
+            why.find(without_blanks(" while bmedit.exe had it open, so nothing was written; start "
+                                    "bmedit.exe again to edit what the file holds now")),
+            std::string::npos)
+            << why;
+      }
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(TestSupport::ReadWholeFile(profile, bytes));
+    if (c.saves) {
+      EXPECT_EQ(RecordLayout::SettingsIn(bytes).values[RecordLayout::kMission], 7);
+      EXPECT_EQ(TestSupport::ModificationTimeOf(profile), stamp);
+    } else {
+      EXPECT_EQ(bytes, left);
+    }
+    TestSupport::RemoveDirectoryTree(game);
+  }
 }
 
 TEST(WindowsConsole, ASecondInstanceCannotOpenTheFileTheFirstHolds) {
@@ -364,6 +486,69 @@ TEST(WindowsConsole, TheGameDirectoryIsTheArgumentInAnyScript) {
   TestSupport::RemoveDirectoryTree(scratch);
 }
 
+// USERS.DAT dropped on bmedit.exe (Explorer passes its full path, quoted) or its userdata
+// folder names the game, in any letter case; another file is refused in one line.
+TEST(WindowsConsole, TheSaveFileDroppedOnTheProgramNamesItsGame) {
+  const std::string scratch = MakeGame("Blast Moor");
+  std::string game = "Z:" + scratch + "/Blast Moor";
+  std::replace(game.begin(), game.end(), '/', '\\');
+  ASSERT_EQ(TestSupport::WriteWholeFile(scratch + "/Blast Moor/notes.txt", {'h', 'i'}), "");
+  for (const std::string& dropped :
+       {game + "\\userdata\\users.dat", game + "\\USERDATA\\USERS.DAT", game + "\\userdata"}) {
+    SCOPED_TRACE(dropped);
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.arguments = {dropped};
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(FormIsUp(run.program())) << PaneText(run.program());
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+    EXPECT_EQ(run.program().Row(1), "SaveGame successfully updated, enjoy!");
+  }
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.arguments = {game + "\\notes.txt"};
+    options.columns = 240;  // the line on one row
+    WineRun::Run run(scratch, options);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 2);
+    EXPECT_EQ(run.program().Row(0), "bmedit: " + game +
+                                        "\\notes.txt is a file: name the game's folder, the one "
+                                        "that holds userdata; try 'bmedit --help'");
+  }
+  TestSupport::RemoveDirectoryTree(scratch);
+}
+
+// In a case-sensitive folder (Wine's, or a Windows folder made so) with users.dat and
+// USERS.DAT, a line on standard error after the run says which one was edited.
+TEST(WindowsConsole, TwoNamesInOtherLetterCaseSayWhichWasEdited) {
+  const std::string game = MakeGame();
+  std::vector<uint8_t> other;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(game + "/userdata/users.dat", other));
+  ASSERT_EQ(TestSupport::WriteWholeFile(game + "/userdata/USERS.DAT", other), "");
+  const std::string error_file = game + "/stderr.txt";
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.suffix = "2> '" + error_file + "'";
+    WineRun::Run run(game, options);
+    ASSERT_TRUE(FormIsUp(run.program())) << PaneText(run.program());
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+  }
+  std::string file = "Z:" + game + "/userdata/users.dat";
+  std::replace(file.begin(), file.end(), '/', '\\');
+  std::vector<uint8_t> error;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(error_file, error));
+  EXPECT_EQ(std::string(error.begin(), error.end()),
+            "bmedit: edited " + file +
+                "; its folder also holds USERS.DAT, the same name in other letter case, which was "
+                "left alone\r\n");
+  TestSupport::RemoveDirectoryTree(game);
+}
+
 // The command line's answers without a console: standard output and error into files.
 struct Answer {
   int status;
@@ -402,13 +587,22 @@ TEST(WindowsCommandLine, TheHelpIsInAWindowsPlayersWordsAndFitsEightyColumns) {
     }
     std::string text = help.out;
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(RecordLayout::FirstUnlistedSetting(text), "") << "is not listed in\n" << text;
+    // The words wherever the lines break.
+    const std::string flat = RecordLayout::OnOneLine(text);
+    const std::string counted =
+        RecordLayout::SettingCountInWords() + " settings in userdata\\users.dat";
     for (const char* needed :
-         {"the\neight settings in userdata\\users.dat", "\n  Ctrl-Break            stop at once",
-          "copy\nbmedit.exe into the game's folder", "  bmedit \"C:\\Games\\Blast Moor\"\n",
-          "a smaller\nconsole window shows", "  -h, -?, /?, --help", "cannot start in this console",
-          "\nFurther reading: bmedit's README, section \"The Windows program: bmedit.exe\"\n"}) {
-      EXPECT_NE(text.find(needed), std::string::npos) << needed << "\nin\n" << text;
+         {counted.c_str(), " Ctrl-Break stop at once", "copy bmedit.exe into the game's folder",
+          " bmedit \"C:\\Games\\Blast Moor\" ", "a smaller console window shows",
+          "users.dat, or its userdata folder, dropped on bmedit.exe names its game too.",
+          " -h, -?, /?, --help ", "cannot start in this console"}) {
+      EXPECT_NE(flat.find(needed), std::string::npos) << needed << "\nin\n" << text;
     }
+    const std::string last_line =
+        "\nFurther reading: bmedit's README, section \"The Windows program: bmedit.exe\"\n";
+    ASSERT_GE(text.size(), last_line.size());
+    EXPECT_EQ(text.substr(text.size() - last_line.size()), last_line) << text;
     for (const char* absent : {"man bmedit", "Ctrl-\\", "terminal", "userdata/"}) {
       EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\nin\n" << text;
     }
@@ -501,20 +695,20 @@ TEST(WindowsConsole, TheTitleIsTheProgramsWhileTheFormIsUp) {
   TestSupport::RemoveDirectoryTree(game);
 }
 
-// The rows of a run alone on its console, from row 1 to the close prompt, joined: a path
-// longer than the pane is wide goes on over the next row.
 // The rows below the title down to the close prompt, once they read `expected` (or what they
 // read when 15 s have gone by): Wine's console paints its rows in no fixed order, so the
-// prompt can show before the lines above it.
-std::string RowsUpToThePrompt(E2e::ProgramRun& program, const std::string& expected) {
+// prompt can show before the lines above it. A console of the program's own ends with the
+// prompt; one shared with a shell, with the first blank row after the end.
+std::string RowsAfterTheTitle(E2e::ProgramRun& program, const std::string& expected, bool own) {
   std::string rows;
   program.WaitUntil(
       [&] {
         rows.clear();
         for (int row = 1; row < CaseChecks::kRows; ++row) {
           const std::string text = program.Row(row);
+          if (!own && text.empty()) return rows == expected;
           rows += text + "\n";
-          if (text == ClosePrompt::kPrompt) return rows == expected;
+          if (own && text == ClosePrompt::kPrompt) return rows == expected;
         }
         return false;
       },
@@ -522,83 +716,103 @@ std::string RowsUpToThePrompt(E2e::ProgramRun& program, const std::string& expec
   return rows;
 }
 
-// Alone on its console, a run that could not open the save file says why below the program's
-// own line, above the prompt: where it looked, when there was nothing; the read-only
-// attribute; another program that holds the file.
-TEST(WindowsConsole, AConsoleOfItsOwnSaysWhyTheFileWasNotOpened) {
-  E2e::RunOptions options = WineRun::Run::Options();
-  options.prefix += " BMEDIT_OWN_CONSOLE=1";
-  {
-    SCOPED_TRACE("the wrong folder");
-    const std::string empty = TestSupport::MakeScratchDirectory();
-    {
-      WineRun::Run run(empty, options);
-      std::string folder = "Z:" + empty;
-      std::replace(folder.begin(), folder.end(), '/', '\\');
-      {
-        const std::string expected =
-            "\"userdata\\users.dat\" not found, aborting...\n"
-            "bmedit.exe looked for userdata\\users.dat in " +
-            folder +
-            ".\n"
-            "Copy bmedit.exe into the game's folder, the one that holds userdata, and\n"
-            "start it there, or start it with that folder: bmedit \"C:\\Games\\Blast "
-            "Moor\"\n" +
-            ClosePrompt::kPrompt + "\n";
-        EXPECT_EQ(RowsUpToThePrompt(run.program(), expected), expected) << PaneText(run.program());
-      }
-      run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
+// `lines` as the console's 80 columns show them: a longer line goes on over the next rows
+// (read without their trailing blanks).
+std::string Wrapped(const std::string& lines) {
+  std::string rows;
+  std::istringstream stream(lines);
+  for (std::string line; std::getline(stream, line);) {
+    do {
+      std::string row = line.substr(0, 80);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows += row + "\n";
+      line = line.size() > 80 ? line.substr(80) : "";
+    } while (!line.empty());
+  }
+  return rows;
+}
+
+// A run that could not open the save file says why in one line below the program's own, in a
+// console of its own above the prompt, and from a Command Prompt too: where it looked, when
+// there was nothing; the read-only attribute; another program that holds the file.
+TEST(WindowsConsole, EveryConsoleSaysWhyTheFileWasNotOpened) {
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "a console of its own" : "a console shared with a shell");
+    E2e::RunOptions options = WineRun::Run::Options();
+    if (own) options.prefix += " BMEDIT_OWN_CONSOLE=1";
+    const std::string prompt = own ? std::string(ClosePrompt::kPrompt) + "\n" : "";
+    const auto finish = [&](WineRun::Run& run) {
+      if (own) run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
       ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
       EXPECT_EQ(run.program().ExitStatus(), 0);
-    }
-    TestSupport::RemoveDirectoryTree(empty);
-  }
-  const std::string kCannotOpen = "\"userdata\\users.dat\" can't be opened for Read/Write...\n";
-  {
-    SCOPED_TRACE("read-only");
-    const std::string game = MakeGame();
-    ASSERT_EQ(chmod((game + "/userdata/users.dat").c_str(), 0444), 0);
+    };
     {
-      WineRun::Run run(game, options);
+      SCOPED_TRACE("the wrong folder");
+      const std::string empty = TestSupport::MakeScratchDirectory();
       {
+        WineRun::Run run(empty, options);
+        std::string folder = "Z:" + empty;
+        std::replace(folder.begin(), folder.end(), '/', '\\');
         const std::string expected =
-            kCannotOpen +
-            "users.dat is read-only: clear \"Read-only\" in its Properties, then start\n"
-            "bmedit.exe again.\n" +
-            ClosePrompt::kPrompt + "\n";
-        EXPECT_EQ(RowsUpToThePrompt(run.program(), expected), expected) << PaneText(run.program());
+            Wrapped(
+                "\"userdata\\users.dat\" not found, aborting...\n"
+                "bmedit: looked for userdata\\users.dat in " +
+                folder +
+                "; copy bmedit.exe into the game's folder, the one that holds userdata, and "
+                "start it there, or start it with that folder: bmedit \"C:\\Games\\Blast "
+                "Moor\"\n") +
+            prompt;
+        EXPECT_EQ(RowsAfterTheTitle(run.program(), expected, own), expected)
+            << PaneText(run.program());
+        finish(run);
       }
-      run.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
-      ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+      TestSupport::RemoveDirectoryTree(empty);
     }
-    TestSupport::RemoveDirectoryTree(game);
-  }
-  {
-    SCOPED_TRACE("in use");
-    const std::string game = MakeGame();
+    const std::string kCannotOpen = "\"userdata\\users.dat\" can't be opened for Read/Write...\n";
     {
-      WineRun::Run first(game);
-      ASSERT_TRUE(FormIsUp(first.program()));
-      first.WaitUntilReading();
+      SCOPED_TRACE("read-only");
+      const std::string game = MakeGame();
+      ASSERT_EQ(chmod((game + "/userdata/users.dat").c_str(), 0444), 0);
+      std::string file = "Z:" + game + "/userdata/users.dat";
+      std::replace(file.begin(), file.end(), '/', '\\');
       {
-        WineRun::Run second(game, options);
-        {
-          const std::string expected =
-              kCannotOpen +
-              "Another program holds users.dat open, perhaps the game: close it, then "
-              "start\nbmedit.exe again.\n" +
-              ClosePrompt::kPrompt + "\n";
-          EXPECT_EQ(RowsUpToThePrompt(second.program(), expected), expected)
-              << PaneText(second.program());
-        }
-        second.TypeKeys({CaseTable::Key{"x", 0x2D78, false}}, 0, 1);
-        ASSERT_TRUE(second.program().WaitForEnd(15000)) << PaneText(second.program());
+        WineRun::Run run(game, options);
+        const std::string expected =
+            Wrapped(kCannotOpen + "bmedit: " + file +
+                    " is read-only: clear \"Read-only\" in its Properties, then start bmedit.exe "
+                    "again\n") +
+            prompt;
+        EXPECT_EQ(RowsAfterTheTitle(run.program(), expected, own), expected)
+            << PaneText(run.program());
+        finish(run);
       }
-      first.WaitUntilReading();
-      first.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
-      ASSERT_TRUE(first.program().WaitForEnd(15000)) << PaneText(first.program());
+      TestSupport::RemoveDirectoryTree(game);
     }
-    TestSupport::RemoveDirectoryTree(game);
+    {
+      SCOPED_TRACE("in use");
+      const std::string game = MakeGame();
+      std::string file = "Z:" + game + "/userdata/users.dat";
+      std::replace(file.begin(), file.end(), '/', '\\');
+      {
+        WineRun::Run first(game);
+        ASSERT_TRUE(FormIsUp(first.program()));
+        first.WaitUntilReading();
+        {
+          WineRun::Run second(game, options);
+          const std::string expected =
+              Wrapped(kCannotOpen + "bmedit: another program holds " + file +
+                      " open, perhaps the game: close it, then start bmedit.exe again\n") +
+              prompt;
+          EXPECT_EQ(RowsAfterTheTitle(second.program(), expected, own), expected)
+              << PaneText(second.program());
+          finish(second);
+        }
+        first.WaitUntilReading();
+        first.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+        ASSERT_TRUE(first.program().WaitForEnd(15000)) << PaneText(first.program());
+      }
+      TestSupport::RemoveDirectoryTree(game);
+    }
   }
 }
 

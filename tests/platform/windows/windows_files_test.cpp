@@ -167,11 +167,14 @@ TEST_F(WindowsFiles, AStampNeverReadIsNotSet) {
 }
 
 // No sharing keeps other programs from the file's bytes, not from its times: another program
-// that only sets the last-write time (a touch) is seen, until the program writes itself.
-TEST_F(WindowsFiles, TheCheckSeesAnotherProgramsTouch) {
+// that only sets the last-write time (a touch) changes no data, and a file this program did
+// not write keeps the time that program set.
+TEST_F(WindowsFiles, AnotherProgramsTouchIsNoChange) {
   constexpr uint64_t kStamp = 124285165300000000ull;
   SetLastWriteTime(L"userdata\\users.dat", kStamp);
   const FileHandle handle = Open();
+  FileStamp stamp{};
+  ASSERT_EQ(Platform::FileGetStamp(handle, stamp), 0);
   EXPECT_EQ(Platform::FileCheckUnchanged(handle), 0);
   HANDLE other = CreateFileW(L"userdata\\users.dat", FILE_WRITE_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -181,7 +184,8 @@ TEST_F(WindowsFiles, TheCheckSeesAnotherProgramsTouch) {
   FILETIME touched{static_cast<DWORD>(later), static_cast<DWORD>(later >> 32)};
   ASSERT_TRUE(SetFileTime(other, nullptr, nullptr, &touched));
   CloseHandle(other);
-  EXPECT_EQ(Platform::FileCheckUnchanged(handle), ERROR_FILE_INVALID);
+  EXPECT_EQ(Platform::FileCheckUnchanged(handle), 0);
+  EXPECT_EQ(Platform::FileSetStamp(handle, stamp), 0);
   ASSERT_EQ(Platform::FileClose(handle), 0);
   EXPECT_EQ(LastWriteTime(L"userdata\\users.dat"), later);
 }

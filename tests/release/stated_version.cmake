@@ -1,0 +1,30 @@
+# cmake -DVERSION=<version> -DRELEASE_DATE=<date> -DSOURCE_DIR=<tree> -P stated_version.cmake
+# The version that the top CMakeLists.txt sets, as the texts written by hand state it:
+# CHANGELOG.md's newest release is VERSION of RELEASE_DATE, and every version that README.md
+# and docs/*.md give bmedit ("bmedit 1.2.3", "bmedit_1.2.3_amd64.deb", "bmedit-1.2.3-...")
+# is VERSION.
+file(READ ${SOURCE_DIR}/CHANGELOG.md changelog)
+string(REGEX MATCH "\n## \\[[0-9][^]\n]*\\][^\n]*" newest "${changelog}")
+string(STRIP "${newest}" newest)
+if(NOT newest STREQUAL "## [${VERSION}] - ${RELEASE_DATE}")
+  message(FATAL_ERROR "CHANGELOG.md's newest release is \"${newest}\"; the build's is "
+                      "${VERSION} of ${RELEASE_DATE} (\"## [${VERSION}] - ${RELEASE_DATE}\")")
+endif()
+file(GLOB texts ${SOURCE_DIR}/README.md ${SOURCE_DIR}/docs/*.md)
+set(wrong)
+foreach(text_file ${texts})
+  file(READ ${text_file} text)
+  string(REGEX MATCHALL "bmedit[ _-][0-9]+\\.[0-9]+(\\.[0-9]+)?" stated "${text}")
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${text_file})
+  foreach(phrase ${stated})
+    string(SUBSTRING "${phrase}" 7 -1 number)
+    if(NOT number STREQUAL VERSION)
+      list(APPEND wrong "${name}: \"${phrase}\"")
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  list(JOIN wrong "\n  " wrong)
+  message(FATAL_ERROR "bmedit's version is ${VERSION} in the build, but:\n  ${wrong}")
+endif()
+message(STATUS "CHANGELOG.md, README.md and docs/*.md agree on ${VERSION} of ${RELEASE_DATE}")

@@ -1,0 +1,2 @@
+'use strict';(()=>{const TEXT = 'a , b = c ; ( d )';const pattern = /[ ,]+ = /g;const sum=left + +right;const difference=left - -right;let count=0;count++ + 1;if(count>1&&sum!==difference){Show(`${TEXT} : ${count}`);}else{Show(TEXT.replace(pattern, ' ') +'more');}return first
+.then((value)=>value?[value,1]:null);})();
