@@ -588,9 +588,63 @@ def main():
     missing = [name for name in ("dialog", "whiptail") if name not in peers]
     if missing:
         print(f"\n(not installed, left out: {', '.join(missing)}; apt-get install dialog whiptail)")
+    print_set_part(bmedit, max(arguments.runs, 50))
     if arguments.dos_runs > 0:
         print_dos_part(arguments.dos_runs)
     return 0
+
+
+def spawn_time_ms(argv, directory):
+    """The wall time of one run of `argv` in `directory`, from its spawn to its reaping."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
+                                           (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
+        _, status = os.waitpid(pid, 0)
+        elapsed = (time.perf_counter() - start) * 1000
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SessionFailed(f"{argv} ended with {os.waitstatus_to_exitcode(status)}")
+    return elapsed
+
+
+def print_set_part(bmedit, runs):
+    """A --set run (open, read, check, write, flush, the stamp put back) against the floor of
+    starting a process at all: a program that returns at once, both on a memory file system,
+    so that the disk's flush does not stand in for the program's own cost."""
+    memory = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    scratch = tempfile.mkdtemp(prefix="bmedit-bench-set-", dir=memory)
+    try:
+        game = os.path.join(scratch, "game")
+        shutil.copytree(DEMO_GAME, game)
+        source = os.path.join(scratch, "nothing.c")
+        with open(source, "w") as out:
+            out.write("int main(void) { return 0; }\n")
+        nothing = os.path.join(scratch, "nothing")
+        subprocess.run(["cc", "-O2", "-o", nothing, source], check=True)
+        set_ms, floor_ms = [], []
+        for run in range(runs):
+            floor_ms.append(spawn_time_ms([nothing], game))
+            set_ms.append(spawn_time_ms(
+                [bmedit, "--set", f"nukes={run % 22}", "--set", "shield=4", game], game))
+    except SessionFailed as failure:
+        print(f"bench: {failure}", file=sys.stderr)
+        return
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    where = "tmpfs (/dev/shm)" if memory else "the temporary directory (no /dev/shm)"
+    me, base = median(set_ms), median(floor_ms)
+    print()
+    print(f"bmedit --set on {where}: {runs} runs each, medians")
+    print()
+    print("| figure | bmedit --set nukes=N --set shield=4 | floor: a process that returns |")
+    print("|---|---|---|")
+    print(f"| start to end (ms) | {me:.2f} | {base:.2f} |")
+    print()
+    print("| target | measured | met |")
+    print("|---|---|---|")
+    print(f"| a --set run within 1 ms of the floor | {me:.2f} ms vs {base:.2f} ms | "
+          f"{'yes' if me <= base + 1 else 'NO'} |")
 
 
 def print_dos_part(runs):

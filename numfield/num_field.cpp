@@ -1,6 +1,7 @@
 #include "numfield/num_field.h"
 
 #include "common/short_text.h"
+#include "numfield/field_text.h"
 #include "numfield/keyboard.h"
 #include "platform/platform.h"
 #include "textscreen/text_screen.h"
@@ -268,27 +269,6 @@ uint8_t ApplyKey(Field& field, KeyRule rule, uint8_t code) {
   return kEditing;
 }
 
-// An optional leading minus sign and one or more digits, leading zeros allowed, within the
-// 32-bit signed range; every other text is 0.
-int32_t ConvertText(const ShortText& text) {
-  const bool negative = text.length > 0 && text.chars[0] == '-';
-  const uint8_t first_digit = negative ? 1 : 0;
-  if (text.length <= first_digit) return 0;
-  // The magnitude may reach 2147483648 only for a negative number.
-  const uint32_t limit = negative ? 2147483648u : 2147483647u;
-  uint32_t magnitude = 0;
-  for (uint8_t i = first_digit; i < text.length; ++i) {
-    const uint8_t ch = text.chars[i];
-    if (ch < '0' || ch > '9') return 0;
-    const uint32_t digit = static_cast<uint32_t>(ch - '0');
-    if (magnitude > (limit - digit) / 10u) return 0;
-    magnitude = magnitude * 10u + digit;
-  }
-  if (!negative) return static_cast<int32_t>(magnitude);
-  // Two's complement negation in unsigned arithmetic, so 2147483648 needs no special case.
-  return static_cast<int32_t>(0u - magnitude);
-}
-
 }  // namespace
 
 void InitNumField() { TextScreen::AllocScreen(g_field_buffer); }
@@ -306,8 +286,7 @@ FieldExit EditNumber(int32_t& value, const FieldDescription& description) {
   field.attribute = TextScreen::MakeAttr(description.foreground, description.background);
   field.fill = description.fill;
   field.redraw = true;
-  Text::FormatDecimal(value, field.text);
-  if (field.text.length > field.width) field.text.length = field.width;
+  EnteredText(value, field.width, field.text);
   field.cursor = field.text.length;
 
   while (exit_code == kEditing) {

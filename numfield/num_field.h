@@ -34,9 +34,10 @@ struct FieldDescription {
   uint8_t fill;  // the character of the cells after the text
 };
 
-// Edits `value` in `field` until an exit key is pressed with the value within the field's
-// limits, or Ctrl-C. Stores the value entered and returns the exit, never kEditing.
-FieldExit EditNumber(int32_t& value, const FieldDescription& field);
+// Edits `value` in the field of `description` until an exit key is pressed with the value
+// within the field's limits, or Ctrl-C. Stores the value entered and returns the exit, never
+// kEditing.
+FieldExit EditNumber(int32_t& value, const FieldDescription& description);
 
 // 0 insert, 1 overwrite; starts as 0 and only Ins changes it.
 uint8_t OverwriteMode();

@@ -3,7 +3,7 @@
 // Every platform implements all of them in its own folder (sim/ a simulated PC for the tests,
 // terminal/ the program for Linux and macOS terminals, dos/ real DOS, windows/ the Windows
 // console, web/ a browser page), and CMake links exactly one platform into each executable.
-// The core never asks which one it runs on. All but dos/ play the PC of pc/ rather than run
+// The core never asks which one it runs on. All but dos/ play the PC of shared/pc/ rather than run
 // on one: its display and keyboard services are theirs, and each adds only its presentation,
 // where its keys come from, its speaker, its process and its files.
 //

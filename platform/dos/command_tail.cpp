@@ -61,7 +61,6 @@ void Write(uint16_t handle, const char* text) {
   Write(kStandardError, second);
   Write(kStandardError, "; try BMEDIT /?\r\n");
   Platform::EndProgram(kStatusUsage);
-  __builtin_unreachable();
 }
 
 bool IsBlank(char character) { return character == ' ' || character == '\t'; }
@@ -116,7 +115,7 @@ bool RememberDriveFolder(char letter, Platform::DirectoryMark& mark) {
 namespace DosCommandLine {
 
 void Answer() {
-  uint8_t tail[128];
+  uint8_t tail[128] = {};
   RealMode::CopyFromFar(ProgramSegment(), kCommandTail, tail, sizeof tail);
   const uint8_t length = tail[0] < 126 ? tail[0] : 126;
   uint8_t at = 1;

@@ -21,6 +21,18 @@ uint16_t Dos(RealMode::Registers& registers) {
 
 uint16_t HandleOf(Platform::FileHandle handle) { return static_cast<uint16_t>(handle.value); }
 
+// INT 21h with AX, BX, CX, DX and DI, what it returns in `g_answer`: one call for the close, the
+// stamp's read and all the backup's services, which keeps BMEDIT.COM within its size.
+RealMode::Registers g_answer;
+// DI is left as it is: only the rename reads it.
+[[gnu::noinline]] uint16_t Call(uint16_t ax, uint16_t bx, uint16_t cx, const void* dx) {
+  g_answer.ax = ax;
+  g_answer.bx = bx;
+  g_answer.cx = cx;
+  g_answer.dx = RealMode::Offset(dx);
+  return Dos(g_answer);
+}
+
 // Functions 3Fh and 40h: `count` bytes between the file and `buffer`; `done` is how many moved.
 uint16_t Transfer(uint16_t function, Platform::FileHandle handle, const uint8_t* buffer,
                   uint16_t count, uint16_t& done) {
@@ -77,11 +89,8 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uin
 }
 
 uint16_t FileGetStamp(FileHandle handle, FileStamp& stamp) {
-  RealMode::Registers registers;
-  registers.ax = 0x5700;
-  registers.bx = HandleOf(handle);
-  const uint16_t error = Dos(registers);
-  if (error == 0) stamp.words[0] = uint32_t{registers.dx} << 16 | registers.cx;
+  const uint16_t error = Call(0x5700, HandleOf(handle), 0, nullptr);
+  if (error == 0) stamp.words[0] = uint32_t{g_answer.dx} << 16 | g_answer.cx;
   return error;
 }
 
@@ -94,12 +103,7 @@ uint16_t FileSetStamp(FileHandle handle, const FileStamp& stamp) {
   return Dos(registers);
 }
 
-uint16_t FileClose(FileHandle handle) {
-  RealMode::Registers registers;
-  registers.ax = 0x3E00;
-  registers.bx = HandleOf(handle);
-  return Dos(registers);
-}
+uint16_t FileClose(FileHandle handle) { return Call(0x3E00, HandleOf(handle), 0, nullptr); }
 
 // DOS runs one program at a time: nothing else can remove, replace or resize the file while
 // the program has it open.
@@ -112,25 +116,12 @@ namespace {
 constexpr char kBackupName[] = "USERDATA\\USERS.BAK";
 constexpr char kPartName[] = "USERDATA\\USERS.$$$";
 
-// INT 21h with AX, BX, CX, DX and DI, what it returns in `g_answer`: one call for all the
-// backup's services, which keeps BMEDIT.COM within its size.
-RealMode::Registers g_answer;
-// DI is left as it is: only the rename reads it.
-[[gnu::noinline]] uint16_t Call(uint16_t ax, uint16_t bx, uint16_t cx, const void* dx) {
-  g_answer.ax = ax;
-  g_answer.bx = bx;
-  g_answer.cx = cx;
-  g_answer.dx = RealMode::Offset(dx);
-  return Dos(g_answer);
-}
-
 }  // namespace
 
 // USERDATA\USERS.BAK, written as USERS.$$$ and renamed once whole: an older backup goes only
 // once a new one is on the disk (DOS's close writes a file's buffers and its entry). The
-// stamp is the open file's, set on the copy just before its close, which keeps it. Not
-// inlined into its one caller, where it came out larger.
-[[gnu::noinline]] uint16_t FileKeepBackup(FileHandle handle) {
+// stamp is the open file's, set on the copy just before its close, which keeps it.
+uint16_t FileKeepBackup(FileHandle handle) {
   const uint16_t file = HandleOf(handle);
   // Create, or empty a part left by a run that was cut off.
   uint16_t error = Call(0x3C00, 0, 0, kPartName);

@@ -1,6 +1,6 @@
 // The simulated PC's file services are the POSIX ones; through their seam a test makes a
 // chosen call fail.
-#include "platform/posix_files/file_seam.h"
+#include "platform/shared/posix_files/file_seam.h"
 #include "platform/sim/sim_pc.h"
 
 namespace FileSeam {

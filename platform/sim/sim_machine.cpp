@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix_files/dos_files.h"
+#include "platform/shared/posix_files/dos_files.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_pc.h"
 

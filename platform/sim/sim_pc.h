@@ -14,8 +14,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/pc/pc_model.h"
-#include "platform/posix_files/file_seam.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/posix_files/file_seam.h"
 
 namespace SimPc {
 

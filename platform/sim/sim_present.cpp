@@ -1,6 +1,6 @@
 // How the simulated PC shows its screen and where its keys come from: every image written to
 // the visible screen is a frame of the record, and the keys are the script's.
-#include "platform/pc/pc_present.h"
+#include "platform/shared/pc/pc_present.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_pc.h"
 

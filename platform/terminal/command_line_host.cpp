@@ -1,6 +1,6 @@
 // The command line's and the after-run lines' services on POSIX (see
-// platform/command_line/host.h); the closing lines themselves are platform_process.cpp's.
-#include "platform/command_line/host.h"
+// platform/shared/command_line/host.h); the closing lines themselves are platform_process.cpp's.
+#include "platform/shared/command_line/host.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix_files/dos_files.h"
-#include "platform/posix_files/dos_names.h"
+#include "platform/shared/posix_files/dos_files.h"
+#include "platform/shared/posix_files/dos_names.h"
 
 namespace {
 
@@ -135,7 +135,9 @@ const char* CaseTwinOf(const char* full_name) {
     if (strcmp(entry->d_name, slash + 1) == 0 || !EqualIgnoringCase(entry->d_name, slash + 1)) {
       continue;
     }
-    if (strlen(entry->d_name) < sizeof twin) found = strcpy(twin, entry->d_name);
+    const size_t length = strlen(entry->d_name);
+    if (length < sizeof twin)
+      found = static_cast<const char*>(memcpy(twin, entry->d_name, length + 1));
   }
   closedir(directory);
   return found;

@@ -6,10 +6,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/shared/terminal_protocol/key_stream.h"
 #include "platform/terminal/terminal_control.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
-#include "platform/terminal_protocol/key_stream.h"
 
 namespace KeyInput {
 namespace {

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include "editor/editor.h"
-#include "platform/command_line/answer.h"
-#include "platform/pc/pc_model.h"
+#include "platform/shared/command_line/answer.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/terminal_protocol/key_stream.h"
 #include "platform/terminal/key_input.h"
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/terminal_control.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
-#include "platform/terminal_protocol/key_stream.h"
 
 namespace {
 

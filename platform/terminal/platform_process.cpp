@@ -2,13 +2,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "platform/command_line/after_run.h"
-#include "platform/command_line/host.h"
-#include "platform/pc/cp437.h"
 #include "platform/platform.h"
+#include "platform/shared/command_line/after_run.h"
+#include "platform/shared/command_line/host.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/terminal_protocol/output_buffer.h"
 #include "platform/terminal/terminal_control.h"
 #include "platform/terminal/terminal_session.h"
-#include "platform/terminal_protocol/output_buffer.h"
 
 namespace {
 
@@ -63,9 +63,16 @@ void AddScreenLine(const uint8_t* text, uint8_t length) {
   Output::AppendText(g_closing_text, "\n");
 }
 
-void WriteClosingLines() {
+void WriteClosingLines(Stream stream) {
   AppendStandardOutput(g_closing_text);
-  TerminalControl::WriteAll(g_closing_text.bytes, g_closing_text.length);
+  if (stream == Stream::kOutput) {
+    TerminalControl::WriteAll(g_closing_text.bytes, g_closing_text.length);
+  } else if (g_closing_text.length > 0) {
+    // No terminal was set up: the lines are text (a runtime error's), written as such.
+    const uint8_t end = 0;
+    Output::AppendBytes(g_closing_text, &end, 1);
+    Write(stream, reinterpret_cast<const char*>(g_closing_text.bytes));
+  }
   Output::Clear(g_closing_text);
 }
 

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/terminal_protocol/terminal_replies.h"
+#include "platform/shared/terminal_protocol/terminal_replies.h"
 
 namespace StartUpQuery {
 

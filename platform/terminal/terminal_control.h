@@ -5,8 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/terminal_protocol/screen_writer.h"
-#include "platform/terminal_protocol/terminal_replies.h"
+#include "platform/shared/terminal_protocol/screen_writer.h"
+#include "platform/shared/terminal_protocol/terminal_replies.h"
 
 namespace TerminalControl {
 

@@ -1,5 +1,5 @@
 // The PC model on the terminal: the session shows it, and the key input types into it.
-#include "platform/pc/pc_present.h"
+#include "platform/shared/pc/pc_present.h"
 #include "platform/terminal/key_input.h"
 #include "platform/terminal/terminal_session.h"
 

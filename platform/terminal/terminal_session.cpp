@@ -1,12 +1,12 @@
 #include "platform/terminal/terminal_session.h"
 
-#include "platform/pc/pc_model.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/terminal_protocol/key_stream.h"
+#include "platform/shared/terminal_protocol/output_buffer.h"
+#include "platform/shared/terminal_protocol/screen_writer.h"
 #include "platform/terminal/key_input.h"
 #include "platform/terminal/start_up_query.h"
 #include "platform/terminal/terminal_signals.h"
-#include "platform/terminal_protocol/key_stream.h"
-#include "platform/terminal_protocol/output_buffer.h"
-#include "platform/terminal_protocol/screen_writer.h"
 
 namespace TerminalSession {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "editor/editor.h"
 #include "editor/settings_table.h"
-#include "platform/pc/cp437.h"
-#include "platform/pc/pc_model.h"
-#include "platform/pc/web_keys.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/pc/web_keys.h"
 #include "platform/web/web_files.h"
 #include "platform/web/zip_archive.h"
 

@@ -1,8 +1,8 @@
 // How the page shows the PC model and brings its keys in: the page draws the model's memory,
 // cursor and border at its next frame, and queues keys into the model itself (bmedit_key),
 // so that a wait only has to hand control to the page until a key or the break is there.
-#include "platform/pc/pc_present.h"
 #include "platform/platform.h"
+#include "platform/shared/pc/pc_present.h"
 #include "platform/web/web_host.h"
 
 namespace PcPresent {

@@ -1,6 +1,6 @@
 // The program's end, its standard output and the screen images in the page.
-#include "platform/pc/pc_model.h"
 #include "platform/platform.h"
+#include "platform/shared/pc/pc_model.h"
 #include "platform/web/web_host.h"
 
 namespace {

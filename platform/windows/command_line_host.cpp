@@ -1,10 +1,11 @@
 // The command line's and the after-run lines' services on Windows (see
-// platform/command_line/host.h); the closing lines themselves are platform_process.cpp's.
-#include "platform/command_line/host.h"
+// platform/shared/command_line/host.h); the closing lines themselves are platform_process.cpp's.
+#include "platform/shared/command_line/host.h"
 
 #include <string>
 
 #include "platform/windows/refusal_rule.h"
+#include "platform/windows/utf8_text.h"
 #include "platform/windows/wide_names.h"
 #include "platform/windows/win32.h"
 #include "platform/windows/windows_files.h"
@@ -28,23 +29,8 @@ constexpr AfterRun::Words kWords = {
     .backup_file = "userdata\\USERS.DAT.BAK",
 };
 
-std::string Utf8(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(size - 1));
-  return utf8;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  if (size <= 1) return std::wstring();
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
-  wide.resize(static_cast<size_t>(size - 1));
-  return wide;
-}
+using Utf8Text::FromWide;
+using Utf8Text::ToWide;
 
 // The system's own wording of `error`, without its closing full stop and line end.
 std::string Reason(DWORD error) {
@@ -52,7 +38,7 @@ std::string Reason(DWORD error) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string reason = length > 0 ? Utf8(message) : "error " + std::to_string(error);
+  std::string reason = length > 0 ? FromWide(message) : "error " + std::to_string(error);
   if (message != nullptr) LocalFree(message);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                              reason.back() == ' ' || reason.back() == '.')) {
@@ -90,7 +76,7 @@ bool Write(Stream stream, const char* text) {
   DWORD written = 0;
   bool done = false;
   if (GetConsoleMode(handle, &mode)) {
-    const std::wstring wide = Wide(lines);
+    const std::wstring wide = ToWide(lines);
     done =
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
   } else {
@@ -107,13 +93,13 @@ const char* LastFailure() {
 }
 
 bool EnterDirectory(const char* path) {
-  if (SetCurrentDirectoryW(Wide(path).c_str())) return true;
+  if (SetCurrentDirectoryW(ToWide(path).c_str())) return true;
   g_failure = GetLastError();
   return false;
 }
 
 Entry EntryAt(const char* path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Entry::kMissing;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::kDirectory : Entry::kFile;
 }
@@ -122,7 +108,7 @@ const char* CurrentDirectory() {
   constexpr DWORD kCapacity = 32768;
   static wchar_t folder[kCapacity];
   const DWORD length = GetCurrentDirectoryW(kCapacity, folder);
-  g_directory = length > 0 && length < kCapacity ? Utf8(folder) : std::string();
+  g_directory = length > 0 && length < kCapacity ? FromWide(folder) : std::string();
   return g_directory.c_str();
 }
 
@@ -133,12 +119,12 @@ const char* FullNameOf(const uint8_t* path, uint8_t length) {
   g_full_name.clear();
   if (WideNames::ToWide(path, length, name) != 0) return "";
   const DWORD full_length = GetFullPathNameW(name, kCapacity, full, nullptr);
-  if (full_length > 0 && full_length < kCapacity) g_full_name = Utf8(full);
+  if (full_length > 0 && full_length < kCapacity) g_full_name = FromWide(full);
   return g_full_name.c_str();
 }
 
 AfterRun::Reason RefusalOf(uint16_t error, const char* full_name) {
-  const DWORD attributes = GetFileAttributesW(Wide(full_name).c_str());
+  const DWORD attributes = GetFileAttributesW(ToWide(full_name).c_str());
   const bool read_only =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   return WindowsRefusal::Of(error, read_only);
@@ -151,13 +137,13 @@ const char* ErrorWords(uint16_t error) {
 
 int64_t SizeOf(const char* full_name) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Wide(full_name).c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!GetFileAttributesExW(ToWide(full_name).c_str(), GetFileExInfoStandard, &data)) return -1;
   return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
                               data.nFileSizeLow);
 }
 
 const char* CaseTwinOf(const char* full_name) {
-  const std::wstring name = Wide(full_name);
+  const std::wstring name = ToWide(full_name);
   const size_t separator = name.find_last_of(L"\\/");
   if (separator == std::wstring::npos) return nullptr;
   const std::wstring own = name.substr(separator + 1);
@@ -168,7 +154,7 @@ const char* CaseTwinOf(const char* full_name) {
   do {
     if (own != found.cFileName &&
         CompareStringOrdinal(own.c_str(), -1, found.cFileName, -1, TRUE) == CSTR_EQUAL) {
-      g_twin = Utf8(found.cFileName);
+      g_twin = FromWide(found.cFileName);
       twin = g_twin.c_str();
     }
   } while (twin == nullptr && FindNextFileW(search, &found));
@@ -180,7 +166,7 @@ bool TakeStampLoss(const char*& full_name, const char*& reason) {
   const wchar_t* name = nullptr;
   const DWORD error = WindowsFiles::TakeStampLoss(name);
   if (error == 0) return false;
-  g_stamp_name = Utf8(name);
+  g_stamp_name = FromWide(name);
   g_stamp_reason = Reason(error);
   full_name = g_stamp_name.c_str();
   reason = g_stamp_reason.c_str();

@@ -1,6 +1,6 @@
 #include "platform/windows/console_input.h"
 
-#include "platform/pc/pc_model.h"
+#include "platform/shared/pc/pc_model.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/win32.h"
 

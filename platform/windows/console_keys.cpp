@@ -2,8 +2,8 @@
 
 #include <stddef.h>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/pc_keys.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/pc/pc_keys.h"
 
 namespace ConsoleKeys {
 namespace {

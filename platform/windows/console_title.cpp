@@ -1,6 +1,6 @@
 #include "platform/windows/console_title.h"
 
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 #include "platform/windows/win32.h"
 
 namespace ConsoleTitle {

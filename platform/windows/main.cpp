@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "platform/command_line/answer.h"
-#include "platform/command_line/host.h"
-#include "platform/pc/pc_model.h"
+#include "platform/shared/command_line/answer.h"
+#include "platform/shared/command_line/host.h"
+#include "platform/shared/pc/pc_model.h"
 #include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/console_title.h"
+#include "platform/windows/utf8_text.h"
 #include "platform/windows/win32.h"
 
 namespace {
@@ -46,15 +47,6 @@ constexpr CommandLine::HelpTexts kHelpTexts = {
     .read_more = "Further reading: bmedit's README, section \"The Windows program: bmedit.exe\"",
 };
 
-std::string Utf8(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(size - 1));
-  return utf8;
-}
-
 [[noreturn]] void Refuse(const char* reason) {
   CommandLineHost::Write(CommandLineHost::Stream::kError, "bmedit: ");
   CommandLineHost::Write(CommandLineHost::Stream::kError, reason);
@@ -67,7 +59,7 @@ std::string Utf8(const wchar_t* text) {
 int AnswerCommandLine(int argc, wchar_t** wide_argv) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<size_t>(argc));
-  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(wide_argv[i]));
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8Text::FromWide(wide_argv[i]));
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());

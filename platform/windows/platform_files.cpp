@@ -3,9 +3,9 @@
 //
 // Error numbers are Win32's, which are DOS's for the common cases: 2 file not found, 3 path
 // not found, 5 access denied, 6 invalid handle, 15 invalid drive, 32 sharing violation.
-#include "platform/command_line/open_record.h"
-#include "platform/file_copy/file_copy.h"
 #include "platform/platform.h"
+#include "platform/shared/command_line/open_record.h"
+#include "platform/shared/file_copy/file_copy.h"
 #include "platform/windows/wide_names.h"
 #include "platform/windows/win32.h"
 #include "platform/windows/windows_files.h"

@@ -1,11 +1,13 @@
 // The program's end, its standard output, the heap, the speaker and the delay on Windows.
 #include <stdlib.h>
 
-#include "platform/command_line/after_run.h"
-#include "platform/command_line/host.h"
-#include "platform/pc/cp437.h"
-#include "platform/pc/pc_model.h"
+#include <string>
+
 #include "platform/platform.h"
+#include "platform/shared/command_line/after_run.h"
+#include "platform/shared/command_line/host.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/pc/pc_model.h"
 #include "platform/windows/close_prompt.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"
@@ -100,6 +102,21 @@ void AddScreenLine(const uint8_t* text, uint8_t length) {
   ConsoleScreen::WriteUserText(line, length + 2u);
 }
 
-void WriteClosingLines() { WriteStandardOutputNow(); }
+void WriteClosingLines(Stream stream) {
+  if (stream == Stream::kOutput) {
+    WriteStandardOutputNow();
+    return;
+  }
+  // No screen of the program's own was shown: its lines (a runtime error's) as UTF-8 text.
+  std::string text;
+  for (uint16_t i = 0; i < g_standard_output_length; ++i) {
+    // The control codes as they are, as into a file; every other byte, and NUL, its glyph.
+    const uint8_t code = g_standard_output[i];
+    uint8_t glyph[3] = {code};
+    const uint8_t length = code != 0 && code < 0x20 ? 1 : Cp437::EncodeUtf8(code, glyph);
+    text.append(reinterpret_cast<const char*>(glyph), length);
+  }
+  if (!text.empty()) Write(stream, text.c_str());
+}
 
 }  // namespace CommandLineHost

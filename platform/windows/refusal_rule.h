@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "platform/command_line/after_run.h"
+#include "platform/shared/command_line/after_run.h"
 
 namespace WindowsRefusal {
 

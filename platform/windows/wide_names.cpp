@@ -1,6 +1,6 @@
 #include "platform/windows/wide_names.h"
 
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 
 namespace WideNames {
 

@@ -1,7 +1,7 @@
 // The PC model on the Windows console: the program's screen buffer shows it, and the console's
 // key events type into it.
-#include "platform/pc/pc_model.h"
-#include "platform/pc/pc_present.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/pc/pc_present.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_screen.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_files/dos_files.h"
+#include "platform/shared/posix_files/dos_files.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/game_dir.h"
 

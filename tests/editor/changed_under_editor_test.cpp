@@ -1,6 +1,6 @@
 // Another program changes the save file while the form is up (the simulated PC's other
 // program, which no lock keeps out): whatever data it changed, its bytes and its stamp stay;
-// what changes no data saves (tests/platform/posix_files/changed_file_test.cpp).
+// what changes no data saves (tests/platform/shared/posix_files/changed_file_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>

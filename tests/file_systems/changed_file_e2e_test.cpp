@@ -6,7 +6,7 @@
 // The file systems: the scratch directory's own, tmpfs, ext4 with 1-second stamps (128-byte
 // inodes), overlayfs (the file copied up from the lower layer at the open), bindfs (a FUSE file
 // system whose futimens without an access time does nothing), and a share's metadata as
-// tests/platform/posix_files/share_metadata.cpp presents it (preloaded: times shown to the
+// tests/platform/shared/posix_files/share_metadata.cpp presents it (preloaded: times shown to the
 // nanosecond at first, whole seconds once the form is up, and FUSE's futimens). A mount that
 // is not permitted here (no root, no loop device, no FUSE) skips with its reason.
 #include <errno.h>

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/pc_keys.h"
-#include "platform/pc/pc_model.h"
-#include "platform/terminal_protocol/key_stream.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/pc/pc_keys.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/terminal_protocol/key_stream.h"
 
 namespace {
 

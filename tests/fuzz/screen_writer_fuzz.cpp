@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/pc/cp437.h"
-#include "platform/terminal_protocol/output_buffer.h"
-#include "platform/terminal_protocol/screen_writer.h"
+#include "platform/shared/pc/cp437.h"
+#include "platform/shared/terminal_protocol/output_buffer.h"
+#include "platform/shared/terminal_protocol/screen_writer.h"
 
 namespace {
 

@@ -31,6 +31,7 @@ expected=$(printf '%s\n' usr/bin/bmedit usr/share/man/man1/bmedit.1.gz \
              usr/share/doc/bmedit/copyright usr/share/doc/bmedit/changelog.gz \
              usr/share/doc/bmedit/docs/bmedit.png usr/share/doc/bmedit/docs/web.png \
              usr/share/doc/bmedit/docs/web-phone.png \
+             usr/share/doc/bmedit/docs/terminal.md \
              usr/share/doc/bmedit/docs/dos.md usr/share/doc/bmedit/docs/windows.md \
              usr/share/doc/bmedit/docs/web.md usr/share/doc/bmedit/docs/maintaining.md \
              usr/share/doc/bmedit/docs/release.md \

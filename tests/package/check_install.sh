@@ -17,6 +17,7 @@ expected=$(printf '%s\n' bin/bmedit share/man/man1/bmedit.1 share/doc/bmedit/REA
              share/doc/bmedit/CHANGELOG.md share/doc/bmedit/copyright \
              share/doc/bmedit/docs/bmedit.png share/doc/bmedit/docs/web.png \
              share/doc/bmedit/docs/web-phone.png \
+             share/doc/bmedit/docs/terminal.md \
              share/doc/bmedit/docs/dos.md share/doc/bmedit/docs/windows.md \
              share/doc/bmedit/docs/web.md share/doc/bmedit/docs/maintaining.md \
              share/doc/bmedit/docs/release.md \

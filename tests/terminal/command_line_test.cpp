@@ -1,10 +1,10 @@
 // The command line's parser and texts, without a program around them.
-#include "platform/command_line/command_line.h"
+#include "platform/shared/command_line/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include "editor/save_record.h"
-#include "platform/command_line/after_run.h"
+#include "platform/shared/command_line/after_run.h"
 
 #include <sstream>
 #include <string>

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "editor/save_record.h"
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 #include "tests/support/case_checks.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"

@@ -495,7 +495,9 @@ TEST(TerminalEndToEnd, AFatalErrorRestoresTheTerminalThenPrintsTheRuntimeErrorLi
   EXPECT_EQ(run.ExitStatus(), 100);
   ExpectTerminalRestored(run);
   EXPECT_EQ(run.Row(0).rfind("Runtime error 100 at ", 0), 0u) << run.Row(0);
-  EXPECT_EQ(run.Row(1), "");
+  // Below it, on standard error, why: the file is too short to be a save.
+  EXPECT_EQ(run.Row(1).rfind("bmedit: ", 0), 0u) << run.Row(1);
+  EXPECT_NE(run.Row(1).find(" holds 40 bytes: too few"), std::string::npos) << run.Row(1);
 }
 
 TEST(TerminalEndToEnd, WithoutAUtf8LocaleAsciiStandsInForTheGlyphs) {

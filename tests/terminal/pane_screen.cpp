@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 
 namespace PaneScreen {
 namespace {

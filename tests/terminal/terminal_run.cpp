@@ -8,7 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -76,26 +75,30 @@ void PrepareEnvironment() {
 
 const char* ProgramPath() { return BMEDIT_PROGRAM; }
 
+// The server's socket and its bell log are in a directory of the server's own: a name made
+// of the process id alone comes again once the ids wrap (every few minutes when the suites of
+// several builds run at once), and a later run would then talk to a server, or count the
+// bells, that an earlier one left behind.
 TmuxServer::TmuxServer() {
-  static std::atomic<int> counter{0};
   PrepareEnvironment();
-  name_ = "bmedit-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  directory_ = TestSupport::MakeScratchDirectory();
+  socket_ = directory_ + "/tmux";
 }
 
 TmuxServer::~TmuxServer() {
   Tmux({"kill-server"});
-  if (!bell_log_.empty()) unlink(bell_log_.c_str());
+  TestSupport::RemoveDirectoryTree(directory_);
 }
 
 std::string TmuxServer::Tmux(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {"tmux", "-u", "-L", name_, "-f", "/dev/null"};
+  std::vector<std::string> command = {"tmux", "-u", "-S", socket_, "-f", "/dev/null"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return Run(command);
 }
 
 bool TmuxServer::Start(int columns, int rows, const std::string& command,
                        const std::string& output_log) {
-  bell_log_ = "/tmp/" + name_ + ".bells";
+  bell_log_ = directory_ + "/bells";
   // One command chain, so that the bell hook and the recording are in place before the
   // pane's script gets as far as the program.
   const std::vector<std::string> session = {
@@ -106,7 +109,7 @@ bool TmuxServer::Start(int columns, int rows, const std::string& command,
       ";", "set-hook",   "-g", "alert-bell",   "run-shell 'echo >> " + bell_log_ + "'"};
   const std::vector<std::string> recording = {";",  "pipe-pane", "-o",
                                               "-t", "0",         "cat > '" + output_log + "'"};
-  std::vector<std::string> arguments = {"tmux", "-u", "-L", name_, "-f", "/dev/null"};
+  std::vector<std::string> arguments = {"tmux", "-u", "-S", socket_, "-f", "/dev/null"};
   for (const auto* part : {&session, &bells, &recording}) {
     arguments.insert(arguments.end(), part->begin(), part->end());
   }

@@ -50,7 +50,8 @@ class TmuxServer {
   std::string Tmux(const std::vector<std::string>& arguments);
 
  private:
-  std::string name_;
+  std::string directory_;  // the server's own: its socket and its bell log
+  std::string socket_;
   std::string bell_log_;
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/support/case_table.h"
 #include "tests/support/game_dir.h"

@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/save_record.h"
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/windows/close_prompt.h"
 #include "tests/platform/windows/windows_run.h"
@@ -157,6 +157,11 @@ void ExpectStandardError(const std::string& error_file, const std::string& direc
 
 class WindowsCaseTest : public testing::TestWithParam<Case> {};
 
+// How long Wine may take to start bmedit.exe on a loaded machine (the first screen), and a
+// shown screen to settle after keys.
+constexpr int kWineStartMs = 15000;
+constexpr int kSettleMs = 8000;
+
 }  // namespace
 
 namespace CaseTable {
@@ -181,6 +186,7 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
     WineRun::Run run(directory, options);
     E2e::ProgramRun& program = run.program();
     size_t typed = 0;
+    bool first_moment = true;
     for (const CaseTable::Checkpoint& checkpoint : game_case.checkpoints) {
       SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(checkpoint.line) +
                    (checkpoint.moment == CaseTable::Moment::kEnded ? ": ended" : ": waiting"));
@@ -188,7 +194,7 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
       if (typed == 0 && checkpoint.key_count > 0) {
         // The form is up, and the console reads the terminal, before the first key.
         program.WaitUntil([&] { return program.Row(11).find("Higher Limit") != std::string::npos; },
-                          15000);
+                          kWineStartMs);
         run.WaitUntilReading();
       }
       run.TypeKeys(game_case.keys, typed, checkpoint.key_count);
@@ -205,16 +211,21 @@ TEST_P(WindowsCaseTest, RunsUnderWineAsOnTheSimulatedPc) {
         if (PaneScreen::Observable(check)) checks.push_back(&check);
       }
       // The pane settles (a beep may still be sounding) until every check holds and it shows
-      // what the simulated PC shows at the same moment.
+      // what the simulated PC shows at the same moment. A first moment before any key (the
+      // form as loaded) may come before Wine has even started the program: it is given
+      // Wine's start, as the wait for the form before a first key is.
       const Simulated simulated = RunOnTheSimulatedPc(game_case, checkpoint.key_count);
       const bool compared = !ended || exit_status == 0;
-      program.WaitUntil([&] {
-        const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
-        for (const Check* check : checks) {
-          if (!PaneScreen::Holds(*check, seen, program, ended)) return false;
-        }
-        return !compared || AsOnTheSimulatedPc(simulated, seen, ended);
-      });
+      program.WaitUntil(
+          [&] {
+            const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
+            for (const Check* check : checks) {
+              if (!PaneScreen::Holds(*check, seen, program, ended)) return false;
+            }
+            return !compared || AsOnTheSimulatedPc(simulated, seen, ended);
+          },
+          first_moment ? kWineStartMs : kSettleMs);
+      first_moment = false;
       const CaseChecks::ScreenSeen seen = PaneScreen::Seen(program);
       for (const Check* check : checks) {
         SCOPED_TRACE(std::string(kCaseFile) + ":" + std::to_string(check->line));
@@ -544,6 +555,35 @@ TEST(WindowsConsole, TheSaveFileDroppedOnTheProgramNamesItsGame) {
                                         "that holds userdata; try 'bmedit --help'");
   }
   TestSupport::RemoveDirectoryTree(scratch);
+}
+
+// In a case-sensitive folder (Wine's, or a Windows folder made so) with users.dat and
+// USERS.DAT, a line on standard error after the run says which one was edited.
+TEST(WindowsConsole, TwoNamesInOtherLetterCaseSayWhichWasEdited) {
+  const std::string game = MakeGame();
+  std::vector<uint8_t> other;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(game + "/userdata/users.dat", other));
+  ASSERT_EQ(TestSupport::WriteWholeFile(game + "/userdata/USERS.DAT", other), "");
+  const std::string error_file = game + "/stderr.txt";
+  {
+    E2e::RunOptions options = WineRun::Run::Options();
+    options.suffix = "2> '" + error_file + "'";
+    WineRun::Run run(game, options);
+    ASSERT_TRUE(FormIsUp(run.program())) << PaneText(run.program());
+    run.WaitUntilReading();
+    run.TypeKeys({CaseTable::Key{"Esc", 0x011B, false}}, 0, 1);
+    ASSERT_TRUE(run.program().WaitForEnd(15000)) << PaneText(run.program());
+    EXPECT_EQ(run.program().ExitStatus(), 0);
+  }
+  std::string file = "Z:" + game + "/userdata/users.dat";
+  std::replace(file.begin(), file.end(), '/', '\\');
+  std::vector<uint8_t> error;
+  ASSERT_TRUE(TestSupport::ReadWholeFile(error_file, error));
+  EXPECT_EQ(std::string(error.begin(), error.end()),
+            "bmedit: edited " + file +
+                "; its folder also holds USERS.DAT, the same name in other letter case, which was "
+                "left alone\r\n");
+  TestSupport::RemoveDirectoryTree(game);
 }
 
 // The command line's answers without a console: standard output and error into files.

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pc/cp437.h"
+#include "platform/shared/pc/cp437.h"
 #include "tests/terminal/typed_keys.h"
 
 namespace WineRun {

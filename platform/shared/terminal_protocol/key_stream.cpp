@@ -1,0 +1,231 @@
+#include "platform/shared/terminal_protocol/key_stream.h"
+
+#include <string.h>
+
+#include "platform/shared/pc/pc_keys.h"
+#include "platform/shared/pc/pc_model.h"
+#include "platform/shared/terminal_protocol/key_decoder.h"
+
+namespace KeyStream {
+namespace {
+
+struct State {
+  bool utf8;
+  uint32_t escape_delay_ms;
+  uint8_t pending[kPendingCapacity];
+  size_t pending_length;
+  bool unfinished;  // the pending bytes begin an unfinished key, or a swallowed sequence goes on
+  uint64_t unfinished_since_ms;  // the last byte of it that came
+  // The rest of a sequence too long to hold, being swallowed as it comes.
+  KeyDecoder::Framing swallowing;
+  uint64_t last_time_ms;
+  size_t keys_lost;
+  bool break_seen;
+  bool kitty_keys;
+  bool awaiting_replies;
+  TerminalReplies::Replies replies;  // the start-up answers that have come
+  // The start of an awaited answer that came alone and was given up on: its rest, when it
+  // comes, is taken out too, never typed.
+  uint8_t answer_head[TerminalReplies::kLongestAnswerHead];
+  size_t answer_head_length;
+};
+
+State g_stream;
+
+// A key typed into the PC's full queue is lost, as on the PC; after the break nothing queues.
+void Push(uint16_t key_word) {
+  if (g_stream.break_seen) return;
+  if (PcModel::QueueRoom() == 0) {
+    ++g_stream.keys_lost;
+    return;
+  }
+  PcModel::PushKeyWord(key_word);
+}
+
+// The break ends the program at once: the PC's break key, and nothing read after it; the
+// break path empties the queue.
+void TakeBreak() {
+  g_stream.break_seen = true;
+  PcModel::CloseInput();
+}
+
+void DropPending(size_t count) {
+  memmove(g_stream.pending, g_stream.pending + count, g_stream.pending_length - count);
+  g_stream.pending_length -= count;
+}
+
+void ForgetUnfinished() {
+  g_stream.pending_length = 0;
+  g_stream.unfinished = false;
+  g_stream.swallowing = KeyDecoder::kFramingNone;
+}
+
+// The pending bytes hold one unfinished sequence that fills them: from here on its rest is
+// swallowed as it comes instead of held.
+void StartSwallowing() {
+  const KeyDecoder::Unfinished sequence =
+      KeyDecoder::UnfinishedSequence(g_stream.pending, g_stream.pending_length);
+  if (sequence.framing == KeyDecoder::kFramingNone) {
+    ForgetUnfinished();  // cannot happen with a buffer longer than any key: drop it all
+    return;
+  }
+  g_stream.swallowing = sequence.framing;
+  DropPending(sequence.introducer_length);
+}
+
+// Marks the pending bytes as waiting for more since `now_ms`.
+void Wait(uint64_t now_ms) {
+  g_stream.unfinished = true;
+  g_stream.unfinished_since_ms = now_ms;
+}
+
+// The awaited answers among the pending bytes are taken out wherever they stand (a typed Esc
+// before one stays the Esc key), and the rest of one whose start was given up on with it.
+void TakeAnswers() {
+  if (g_stream.answer_head_length > 0) {
+    const size_t tail = TerminalReplies::TakeAnswerTail(
+        g_stream.answer_head, g_stream.answer_head_length, g_stream.pending,
+        g_stream.pending_length, g_stream.replies);
+    if (tail > 0) {
+      g_stream.answer_head_length = 0;
+      DropPending(tail);
+    }
+  }
+  TerminalReplies::Extract(g_stream.pending, g_stream.pending_length, g_stream.replies);
+  g_stream.awaiting_replies = !g_stream.replies.primary_seen;
+  if (!g_stream.awaiting_replies) g_stream.answer_head_length = 0;
+}
+
+// Where the pending bytes hold the start of an awaited answer and nothing else (perhaps after
+// a typed Esc): its offset, or -1.
+int AnswerHeadAt() {
+  if (!g_stream.awaiting_replies || g_stream.swallowing != KeyDecoder::kFramingNone) return -1;
+  const uint8_t* pending = g_stream.pending;
+  const size_t length = g_stream.pending_length;
+  if (TerminalReplies::BeginsAnswer(pending, length, g_stream.replies)) return 0;
+  constexpr uint8_t kEscByte = 0x1B;
+  if (length > 1 && pending[0] == kEscByte &&
+      TerminalReplies::BeginsAnswer(pending + 1, length - 1, g_stream.replies)) {
+    return 1;
+  }
+  return -1;
+}
+
+// Decodes every pending byte that can be decoded; keys beyond a full queue are lost.
+void DecodePending(uint64_t now_ms) {
+  if (g_stream.awaiting_replies && g_stream.swallowing == KeyDecoder::kFramingNone) {
+    TakeAnswers();
+  }
+  while (g_stream.pending_length > 0) {
+    if (g_stream.swallowing != KeyDecoder::kFramingNone) {
+      DropPending(
+          KeyDecoder::SwallowRest(g_stream.swallowing, g_stream.pending, g_stream.pending_length));
+      if (g_stream.swallowing != KeyDecoder::kFramingNone) {
+        Wait(now_ms);
+        return;
+      }
+      continue;
+    }
+    const KeyDecoder::Decoded decoded = KeyDecoder::Decode(
+        g_stream.pending, g_stream.pending_length, g_stream.utf8, g_stream.kitty_keys);
+    if (decoded.outcome == KeyDecoder::kNeedMore) {
+      if (g_stream.pending_length == kPendingCapacity) {
+        StartSwallowing();
+        continue;
+      }
+      Wait(now_ms);
+      return;
+    }
+    g_stream.unfinished = false;
+    DropPending(decoded.consumed);
+    if (decoded.outcome == KeyDecoder::kKey) Push(decoded.key_word);
+    if (decoded.outcome == KeyDecoder::kBreak) TakeBreak();
+  }
+  // Every byte is taken; a sequence being swallowed still waits for its end.
+  g_stream.unfinished = g_stream.swallowing != KeyDecoder::kFramingNone;
+}
+
+// What the unfinished bytes would be if no more came: a key (a lone Esc, rxvt's ESC [ n $)
+// waits only the Esc delay for the bytes that would make it something else.
+KeyDecoder::Decoded TimedOut() {
+  if (g_stream.swallowing != KeyDecoder::kFramingNone || g_stream.pending_length == 0) {
+    return KeyDecoder::Decoded{KeyDecoder::kNothing, 0, 0};
+  }
+  return KeyDecoder::DecodeTimedOut(g_stream.pending, g_stream.pending_length);
+}
+
+// The start of an awaited answer waits as long as any unfinished sequence, even where the
+// same bytes typed would be a key sooner (ESC P: Alt-Shift-P).
+uint64_t TimeoutMs() {
+  if (AnswerHeadAt() >= 0) return kSequenceTimeoutMs;
+  return TimedOut().outcome == KeyDecoder::kKey ? g_stream.escape_delay_ms : kSequenceTimeoutMs;
+}
+
+// The start of an answer given up on is kept for its rest; a typed Esc before it is Esc.
+bool KeepAnswerHead() {
+  const int at = AnswerHeadAt();
+  if (at < 0) return false;
+  const size_t length = g_stream.pending_length - static_cast<size_t>(at);
+  if (length <= TerminalReplies::kLongestAnswerHead) {
+    memcpy(g_stream.answer_head, g_stream.pending + at, length);
+    g_stream.answer_head_length = length;
+  }
+  ForgetUnfinished();
+  if (at == 1) Push(PcKeys::kEscape);
+  return true;
+}
+
+}  // namespace
+
+void Reset(bool utf8, uint32_t escape_delay_ms) {
+  g_stream = State{};
+  g_stream.utf8 = utf8;
+  g_stream.escape_delay_ms = escape_delay_ms;
+}
+
+size_t Room() { return kPendingCapacity - g_stream.pending_length; }
+
+void Feed(const uint8_t* bytes, size_t length, uint64_t now_ms) {
+  // Taken in pieces that fit: a piece decodes completely (or starts swallowing) before the
+  // next, so a caller may pass more than Room() at once.
+  while (length > 0) {
+    const size_t piece = length < Room() ? length : Room();
+    memcpy(g_stream.pending + g_stream.pending_length, bytes, piece);
+    g_stream.pending_length += piece;
+    bytes += piece;
+    length -= piece;
+    g_stream.last_time_ms = now_ms;
+    DecodePending(now_ms);
+  }
+}
+
+void Expire(uint64_t now_ms) {
+  g_stream.last_time_ms = now_ms;
+  if (!g_stream.unfinished) return;
+  if (now_ms - g_stream.unfinished_since_ms < TimeoutMs()) return;
+  if (KeepAnswerHead()) return;
+  const KeyDecoder::Decoded timed_out = TimedOut();
+  ForgetUnfinished();
+  if (timed_out.outcome == KeyDecoder::kKey) Push(timed_out.key_word);
+}
+
+int64_t MsUntilExpiry(uint64_t now_ms) {
+  if (!g_stream.unfinished) return -1;
+  const uint64_t due_ms = g_stream.unfinished_since_ms + TimeoutMs();
+  return due_ms > now_ms ? static_cast<int64_t>(due_ms - now_ms) : 0;
+}
+
+void DiscardUnfinished() { ForgetUnfinished(); }
+
+void AwaitReplies(const TerminalReplies::Replies& so_far) {
+  g_stream.replies = so_far;
+  g_stream.awaiting_replies = !so_far.primary_seen;
+}
+
+void SetKittyKeys(bool on) { g_stream.kitty_keys = on; }
+
+bool BreakSeen() { return g_stream.break_seen; }
+
+size_t KeysLost() { return g_stream.keys_lost; }
+
+}  // namespace KeyStream

@@ -1,0 +1,208 @@
+#include "platform/shared/terminal_protocol/terminal_replies.h"
+
+#include <string.h>
+
+namespace TerminalReplies {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint32_t kParameterCap = 65535;
+
+struct Answer {
+  Kind kind;
+  size_t length;
+  uint32_t first;  // the first two parameters
+  uint32_t second;
+};
+
+constexpr Answer kNoAnswer{kNotAnAnswer, 0, 0, 0};
+
+constexpr uint32_t kGnuScreenType = 83;
+
+// The control-string answers: DCS Ps $ r body ST to DECRQSS, DCS Ps + r body ST to XTGETTCAP,
+// Ps 1 where the terminal could answer and 0 where it could not (older xterms swap them for
+// DECRQSS: the body tells). Anything longer than such an answer is none.
+constexpr size_t kLongestStringAnswer = 32;
+constexpr uint32_t kNoStyle = 0xFFFF;
+constexpr char kRgbName[] = "524742";  // "RGB" in hexadecimal, as XTGETTCAP names it
+
+// The style in a DECRQSS body: digits, then " q"; kNoStyle for any other body.
+uint32_t StyleOf(const uint8_t* body, size_t length) {
+  uint32_t style = 0;
+  size_t digits = 0;
+  while (digits < length && body[digits] >= '0' && body[digits] <= '9') {
+    style = style * 10 + (body[digits] - '0');
+    if (style > kParameterCap) style = kParameterCap;
+    ++digits;
+  }
+  const bool has_style =
+      digits > 0 && length == digits + 2 && body[digits] == ' ' && body[digits + 1] == 'q';
+  return has_style ? style : kNoStyle;
+}
+
+// Whether an XTGETTCAP body names RGB, alone or with a value ("524742" or "524742=...").
+bool NamesRgb(const uint8_t* body, size_t length) {
+  const size_t name_length = sizeof kRgbName - 1;
+  if (length < name_length || memcmp(body, kRgbName, name_length) != 0) return false;
+  return length == name_length || body[name_length] == '=';
+}
+
+Answer StringAnswerAt(const uint8_t* bytes, size_t length) {
+  constexpr size_t kOpening = 5;  // ESC P Ps $|+ r
+  const Answer incomplete{kIncomplete, 0, 0, 0};
+  for (size_t i = 2; i < kOpening; ++i) {
+    if (i == length) return incomplete;
+    const uint8_t byte = bytes[i];
+    const bool fits = i == 2   ? byte == '0' || byte == '1'
+                      : i == 3 ? byte == '$' || byte == '+'
+                               : byte == 'r';
+    if (!fits) return kNoAnswer;
+  }
+  size_t end = kOpening;
+  while (end < length && bytes[end] != kEsc) {
+    if (end == kLongestStringAnswer) return kNoAnswer;
+    ++end;
+  }
+  if (end + 1 >= length) return incomplete;
+  if (bytes[end + 1] != '\\') return kNoAnswer;
+  const uint8_t* body = bytes + kOpening;
+  const size_t body_length = end - kOpening;
+  if (bytes[3] == '$') return Answer{kCursorStyle, end + 2, StyleOf(body, body_length), 0};
+  const bool rgb = bytes[2] == '1' && NamesRgb(body, body_length);
+  return Answer{kDirectColour, end + 2, rgb ? 1u : 0u, 0};
+}
+
+// The answer that starts at `bytes`, if one does: ESC [ row ; column R, ESC [ ? flags u,
+// ESC [ > params c or ESC [ ? params c, the parameters being digits and semicolons, or the
+// cursor style's DCS answer.
+Answer AnswerAt(const uint8_t* bytes, size_t length) {
+  Answer answer{kIncomplete, 0, 0, 0};
+  if (length >= 2 && bytes[0] == kEsc && bytes[1] == 'P') return StringAnswerAt(bytes, length);
+  const uint8_t introducer[] = {kEsc, '['};
+  for (size_t i = 0; i < 2; ++i) {
+    if (i == length) return answer;
+    if (bytes[i] != introducer[i]) return kNoAnswer;
+  }
+  if (length == 2) return answer;
+  const bool private_marker = bytes[2] == '?';
+  const bool secondary_marker = bytes[2] == '>';
+  size_t parameter = 0;
+  bool digits[2] = {false, false};  // the first two parameters are not empty
+  for (size_t i = private_marker || secondary_marker ? 3 : 2; i < length; ++i) {
+    const uint8_t byte = bytes[i];
+    if (byte >= '0' && byte <= '9') {
+      uint32_t& value = parameter == 0 ? answer.first : answer.second;
+      if (parameter < 2) value = value * 10 + (byte - '0');
+      if (value > kParameterCap) value = kParameterCap;
+      if (parameter < 2) digits[parameter] = true;
+    } else if (byte == ';') {
+      ++parameter;
+    } else if (byte == 'R' && !private_marker && !secondary_marker && parameter == 1 && digits[0] &&
+               digits[1]) {
+      return Answer{kCursorReport, i + 1, answer.first, answer.second};
+    } else if (byte == 'u' && private_marker && parameter == 0 && digits[0]) {
+      return Answer{kKittyFlags, i + 1, answer.first, 0};
+    } else if (byte == 'c' && (private_marker || secondary_marker)) {
+      return Answer{private_marker ? kPrimary : kSecondary, i + 1, answer.first, answer.second};
+    } else {
+      return kNoAnswer;
+    }
+  }
+  return answer;
+}
+
+bool Awaited(Kind kind, const Replies& replies) {
+  if (replies.primary_seen) return false;
+  switch (kind) {
+    case kCursorReport:
+      return replies.cursor_reports < kCursorReportCount;
+    case kKittyFlags:
+      return !replies.kitty_flags_seen;
+    case kCursorStyle:
+      return !replies.cursor_style_seen;
+    case kDirectColour:
+      return !replies.direct_colour_seen;
+    case kSecondary:
+      return !replies.secondary_seen;
+    case kPrimary:
+      return true;
+    case kNotAnAnswer:
+    case kIncomplete:
+      break;
+  }
+  return false;
+}
+
+uint16_t Narrow(uint32_t value) { return static_cast<uint16_t>(value); }
+
+}  // namespace
+
+size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
+  const Answer answer = AnswerAt(bytes, length);
+  if (answer.length == 0 || !Awaited(answer.kind, replies)) return 0;
+  if (answer.kind == kCursorReport) {
+    replies.cursor[replies.cursor_reports] = Position{Narrow(answer.first), Narrow(answer.second)};
+    ++replies.cursor_reports;
+  } else if (answer.kind == kKittyFlags) {
+    replies.kitty_flags_seen = true;
+    replies.kitty_flags = Narrow(answer.first);
+  } else if (answer.kind == kCursorStyle) {
+    constexpr uint32_t kHighestStyle = 6;  // DECSCUSR's steady bar
+    replies.cursor_style_seen = true;
+    replies.cursor_style_known = answer.first <= kHighestStyle;
+    replies.cursor_style = replies.cursor_style_known ? static_cast<uint8_t>(answer.first) : 0;
+  } else if (answer.kind == kDirectColour) {
+    replies.direct_colour_seen = true;
+    replies.direct_colour = answer.first != 0;
+  } else if (answer.kind == kSecondary) {
+    replies.secondary_seen = true;
+    replies.terminal_type = Narrow(answer.first);
+  } else {
+    replies.primary_seen = true;
+  }
+  return answer.length;
+}
+
+bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies) {
+  return length >= 2 && !replies.primary_seen && AnswerAt(bytes, length).kind == kIncomplete;
+}
+
+size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes, size_t length,
+                      Replies& replies) {
+  constexpr size_t kLongestTail = 32;
+  uint8_t joined[kLongestAnswerHead + kLongestTail];
+  if (head_length > kLongestAnswerHead) return 0;
+  const size_t tail_length = length < kLongestTail ? length : kLongestTail;
+  memcpy(joined, head, head_length);
+  memcpy(joined + head_length, bytes, tail_length);
+  const size_t taken = TakeAnswer(joined, head_length + tail_length, replies);
+  return taken > head_length ? taken - head_length : 0;
+}
+
+void Extract(uint8_t* bytes, size_t& length, Replies& replies) {
+  size_t at = 0;
+  while (at < length) {
+    const size_t taken = bytes[at] == kEsc ? TakeAnswer(bytes + at, length - at, replies) : 0;
+    if (taken == 0) {
+      ++at;
+      continue;
+    }
+    memmove(bytes + at, bytes + at + taken, length - at - taken);
+    length -= taken;
+  }
+}
+
+AlternateScreen AlternateScreenOf(const Replies& replies) {
+  if (replies.cursor_reports < kCursorReportCount) return kAlternateUnknown;
+  const Position& first = replies.cursor[0];
+  for (const Position& report : replies.cursor) {
+    if (report.row != first.row || report.column != first.column) return kAlternateIgnored;
+  }
+  return kAlternateWorks;
+}
+
+bool IsGnuScreen(const Replies& replies) {
+  return replies.secondary_seen && replies.terminal_type == kGnuScreenType;
+}
+
+}  // namespace TerminalReplies
