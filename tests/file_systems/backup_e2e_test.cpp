@@ -96,18 +96,25 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
-// bmedit --restore `directory`, without a terminal.
-Outcome Restore(const std::string& directory, const std::string& scratch) {
+// bmedit `options` `directory`, without a terminal.
+Outcome Command(const std::string& options, const std::string& directory,
+                const std::string& scratch) {
   const std::string out = scratch + "/out.txt";
   const std::string error = scratch + "/error.txt";
-  const std::string command = std::string(E2e::ProgramPath()) + " --restore " + Quoted(directory) +
-                              " < /dev/null > " + Quoted(out) + " 2> " + Quoted(error);
+  const std::string command = std::string(E2e::ProgramPath()) + " " + options + " " +
+                              Quoted(directory) + " < /dev/null > " + Quoted(out) + " 2> " +
+                              Quoted(error);
   Outcome outcome;
   const int status = system(command.c_str());
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.out = Slurp(out);
   outcome.error = Slurp(error);
   return outcome;
+}
+
+// bmedit --restore `directory`.
+Outcome Restore(const std::string& directory, const std::string& scratch) {
+  return Command("--restore", directory, scratch);
 }
 
 class BackupTest : public ::testing::Test {
@@ -224,6 +231,11 @@ TEST_F(BackupTest, AFullDiskKeepsNoBackupAndWritesNothing) {
   // Filled to its last block: the save's own bytes still fit where they are.
   Shell("dd if=/dev/zero of=" + Quoted(disk + "/fill") + " bs=1k status=none");
   ExpectNothingWritten(disk, SaveMission(disk, "9"), "No space left on device");
+  // --set saves as the form does, and is refused alike, with its status.
+  const Outcome set = Command("--set nukes=9", disk, scratch_);
+  EXPECT_EQ(set.status, 5);
+  EXPECT_EQ(set.out, "");
+  ExpectNothingWritten(disk, set.error, "No space left on device");
 }
 
 TEST_F(BackupTest, AFolderThatCannotBeWrittenKeepsNoBackupAndWritesNothing) {

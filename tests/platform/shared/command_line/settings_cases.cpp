@@ -1,5 +1,7 @@
 #include "tests/platform/shared/command_line/settings_cases.h"
 
+#include <unistd.h>
+
 #include "editor/editor.h"
 #include "editor/setting_names.h"
 #include "editor/settings_table.h"
@@ -116,9 +118,18 @@ Left SaveThroughTheForm(const std::vector<uint8_t>& start, const std::vector<Typ
   }
   SimPc::PushCharacter(kEsc);
   const SimPc::RunEnd end = SimPc::RunInChild(&Editor::RunProgram);
-  Left left{game.ReadProfile(), game.ModificationTime(TestSupport::kProfileFile),
-            end.ended ? SimPc::Machine().exit_status : -1};
+  Left left = LeftIn(game, end.ended ? SimPc::Machine().exit_status : -1);
   game.Leave();
+  return left;
+}
+
+Left LeftIn(const TestSupport::GameDir& game, int status) {
+  Left left{game.ReadProfile(), game.ModificationTime(TestSupport::kProfileFile), status, {}, {}};
+  const std::string backup = game.PathOf(kBackupFile);
+  if (access(backup.c_str(), F_OK) == 0) {
+    left.backup = game.ReadFile(kBackupFile);
+    left.backup_stamp = game.ModificationTime(kBackupFile);
+  }
   return left;
 }
 

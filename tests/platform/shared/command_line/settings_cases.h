@@ -45,12 +45,21 @@ std::vector<Refusal> Refusals();
 // The stamp every case's file starts with: whole 100 ns, which Windows keeps too.
 constexpr TestSupport::FileTime kStamp = {784042930, 123456700};
 
-// What a run left: the file's bytes and stamp, and the exit status.
+// The backup that a save keeps beside the file.
+constexpr const char* kBackupFile = "userdata/USERS.DAT.BAK";
+
+// What a run left: the file's bytes and stamp, the exit status, and the backup's bytes and
+// stamp (none: empty and zero).
 struct Left {
   std::vector<uint8_t> bytes;
   TestSupport::FileTime stamp;
   int status;
+  std::vector<uint8_t> backup;
+  TestSupport::FileTime backup_stamp;
 };
+
+// What `game` holds after a run that ended with `status`.
+Left LeftIn(const TestSupport::GameDir& game, int status);
 
 // The oracle: the form on the simulated PC, started on `start` (stamped kStamp) in a game
 // directory of its own, with `typed` typed into the fields in order (each field emptied with

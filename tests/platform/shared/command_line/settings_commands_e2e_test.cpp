@@ -92,9 +92,7 @@ struct Game {
     dir.WriteProfile(start);
     dir.SetModificationTime(TestSupport::kProfileFile, SettingsCases::kStamp);
   }
-  Left LeftWith(int status) const {
-    return {dir.ReadProfile(), dir.ModificationTime(TestSupport::kProfileFile), status};
-  }
+  Left LeftWith(int status) const { return SettingsCases::LeftIn(dir, status); }
 };
 
 std::vector<std::string> SetArguments(const std::vector<std::string>& assignments) {
@@ -118,9 +116,33 @@ TEST(SettingsCommandsE2eTest, SetLeavesWhatTheFormLeaves) {
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(left.bytes, form.bytes);
     EXPECT_EQ(left.stamp, form.stamp);
+    EXPECT_EQ(left.backup, start) << "the file as it was before the save";
+    EXPECT_EQ(left.backup_stamp, form.backup_stamp);
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err, "");
   }
+}
+
+// A backup that cannot be made (its part's name taken by a folder, as a full disk or a folder
+// that cannot be written would refuse it) refuses --set as it refuses the form's save: nothing
+// written, the result line, the reason below it, and status 5.
+TEST(SettingsCommandsE2eTest, ABackupThatCannotBeMadeRefusesTheSet) {
+  const std::vector<uint8_t> start = RecordLayout::UsualProfile();
+  Game game(start);
+  game.dir.MakeDirectory("userdata/USERS.DAT.BAK.part");
+  const Ran ran = RunProgram({"--set", "nukes=9"}, game.dir.Path());
+  EXPECT_EQ(ran.status, 5);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err.rfind("\"userdata\\users.dat\" can't be written to disk..." + kLineEnd, 0), 0U)
+      << ran.err;
+  const size_t second = ran.err.find('\n') + 1;
+  EXPECT_EQ(ran.err.find("bmedit: nothing was written to ", second), second) << ran.err;
+  EXPECT_NE(ran.err.find(": its backup, ", second), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find(", could not be made (", second), std::string::npos) << ran.err;
+  const Left left = game.LeftWith(ran.status);
+  EXPECT_EQ(left.bytes, start);
+  EXPECT_EQ(left.stamp, SettingsCases::kStamp);
+  EXPECT_TRUE(left.backup.empty());
 }
 
 // Slashes in Windows' spelling; on the terminal the game named by its save file, as a file

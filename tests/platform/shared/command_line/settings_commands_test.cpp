@@ -69,8 +69,7 @@ CommandRun RunCommand(const std::vector<std::string>& arguments, const std::vect
   const SimPc::RunEnd end = SimPc::RunInProcess(&CommandBody);
   const SettingsCommands::Output& out = SettingsCommands::StandardOutput();
   const SettingsCommands::Output& err = SettingsCommands::StandardError();
-  CommandRun run{{game.ReadProfile(), game.ModificationTime(TestSupport::kProfileFile),
-                  end.ended ? SimPc::Machine().exit_status : -1},
+  CommandRun run{SettingsCases::LeftIn(game, end.ended ? SimPc::Machine().exit_status : -1),
                  std::string(out.text, out.length),
                  std::string(err.text, err.length),
                  std::string(SimPc::Machine().stdout_text, SimPc::Machine().stdout_length),
@@ -102,6 +101,11 @@ TEST(SettingsCommandsTest, SetWritesWhatTheFormWritesForTheSameValues) {
     EXPECT_EQ(command.left.bytes, form.bytes);
     EXPECT_EQ(command.left.stamp, form.stamp);
     EXPECT_EQ(command.left.stamp, SettingsCases::kStamp);
+    // The same backup: the file as it was before the save, with its date.
+    EXPECT_EQ(form.backup, start);
+    EXPECT_EQ(form.backup_stamp, SettingsCases::kStamp);
+    EXPECT_EQ(command.left.backup, form.backup);
+    EXPECT_EQ(command.left.backup_stamp, form.backup_stamp);
     EXPECT_EQ(command.out, "");
     EXPECT_EQ(command.err, "");
   }
@@ -145,6 +149,11 @@ TEST(SettingsCommandsTest, TheSavesFailuresAreTheForms) {
        SettingsCommands::kStatusNotSaved,
        not_written,
        true},
+      {"its backup cannot be made",
+       {SimPc::kServiceKeepBackup, 0, ENOSPC, true},
+       SettingsCommands::kStatusNotSaved,
+       not_written,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +164,7 @@ TEST(SettingsCommandsTest, TheSavesFailuresAreTheForms) {
     EXPECT_EQ(run.left.bytes == start, !c.written);
     if (!c.written) {
       EXPECT_EQ(run.left.stamp, SettingsCases::kStamp);
+      EXPECT_EQ(SimPc::Machine().service_calls[SimPc::kServiceWrite], 0U);
     }
   }
 }
