@@ -9,8 +9,8 @@ namespace CommandLine {
 
 // Parses argv (UTF-8) with the platform's habits and help, prints what it answers and enters
 // the game's folder it names. A settings command (--list, --json, --get, --set) and
-// --restore are run there and answered in full. Returns the exit status when the program is to end, -1 when it is to
-// run the form in the current directory.
+// --restore are run there and answered in full. Returns the exit status when the program is to end,
+// -1 when it is to run the form in the current directory.
 int Answer(int argc, char** argv, const Habits& habits, const HelpTexts& help_texts);
 
 // Writes `text` on standard output: kStatusShown, or kStatusRefused after the failure's line

@@ -2,10 +2,10 @@
 
 #include <string.h>
 
+#include "platform/platform.h"
 #include "platform/shared/command_line/after_run.h"
 #include "platform/shared/command_line/command_line.h"
 #include "platform/shared/command_line/host.h"
-#include "platform/platform.h"
 
 namespace Restore {
 namespace {

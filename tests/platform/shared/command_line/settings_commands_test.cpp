@@ -70,8 +70,7 @@ CommandRun RunCommand(const std::vector<std::string>& arguments, const std::vect
   const SettingsCommands::Output& out = SettingsCommands::StandardOutput();
   const SettingsCommands::Output& err = SettingsCommands::StandardError();
   CommandRun run{SettingsCases::LeftIn(game, end.ended ? SimPc::Machine().exit_status : -1),
-                 std::string(out.text, out.length),
-                 std::string(err.text, err.length),
+                 std::string(out.text, out.length), std::string(err.text, err.length),
                  std::string(SimPc::Machine().stdout_text, SimPc::Machine().stdout_length),
                  SimPc::Machine().service_calls[SimPc::kServiceOpen]};
   game.Leave();
