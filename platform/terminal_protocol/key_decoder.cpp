@@ -308,6 +308,14 @@ Decoded DecodeCsi(const uint8_t* bytes, size_t length, size_t start, bool utf8, 
     }
     return IsCsiFinalByte(letter) ? Nothing(i + 2) : Nothing(i + 1);
   }
+  // X10 and normal mouse tracking's report, CSI M Cb Cx Cy: its three bytes are no
+  // characters, whatever they are. A terminal left tracking by a program that crashed sends
+  // one per click; urxvt's form (CSI Cb ; Cx ; Cy M) and SGR's (CSI < ... M) are sequences of
+  // the usual form, which name no key.
+  if (bytes[i] == 'M') {
+    constexpr size_t kMouseReport = 4;  // M and its three bytes
+    return length < i + kMouseReport ? kNeedMoreBytes : Nothing(i + kMouseReport);
+  }
   const bool private_marker = bytes[i] >= '<' && bytes[i] <= '?';
   bool digits_only = true;
   bool out_of_form = false;

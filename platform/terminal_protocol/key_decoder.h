@@ -35,6 +35,8 @@
 //   sequence); its Del there (CSI P) stays F1, as other terminals send it: the program turns
 //   that mode on, in which st sends CSI 2 ~ and CSI 3 ~
 // - the kitty keyboard protocol's CSI u keys (kitty_keys.h)
+// - mouse reports, no key: xterm's X10 and normal tracking (CSI M and three bytes of any
+//   value), urxvt's and SGR's; a terminal left tracking by a program that crashed sends them
 #pragma once
 
 #include <stddef.h>

@@ -77,8 +77,11 @@ struct Position {
   uint16_t column;
 };
 
-// What has come so far. All zero: nothing yet.
+// What has come so far. All zero: nothing yet (in an 8-bit locale).
 struct Replies {
+  // The locale is UTF-8: an answer in 8-bit form comes with its C1 controls as C2 90, C2 9B
+  // and C2 9C (otherwise as the bytes 90h, 9Bh and 9Ch). Set by the caller, before any answer.
+  bool utf8;
   uint8_t cursor_reports;  // how many of the kCursorReportCount reports have come
   Position cursor[kCursorReportCount];
   bool kitty_flags_seen;  // the terminal has the kitty keyboard protocol

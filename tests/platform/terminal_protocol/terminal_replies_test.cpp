@@ -121,6 +121,7 @@ TEST(TerminalRepliesTest, TheCursorStyleIsTakenFromItsAnswer) {
       {"\x1bP1$r9 q\x1b\\", "", true, false, 0},
       {"a\x1bP1$r1 q\x1b\\b", "ab", true, true, 1},
       {"\x1bP1$r0m\x1b\\", "", true, false, 0},         // an answer to another question: no style
+      {"\x1bP1$r2 qx\x1b\\", "", true, false, 0},       // bytes after the style's own
       {"\x1bP1$r2 q", "\x1bP1$r2 q", false, false, 0},  // the rest yet to come
       {"\x1bP2$r2 q\x1b\\", "\x1bP2$r2 q\x1b\\", false, false, 0},
   };
@@ -160,6 +161,68 @@ TEST(TerminalRepliesTest, TwentyFourBitColourIsTakenFromItsAnswer) {
     EXPECT_EQ(picked.replies.direct_colour, c.direct);
     EXPECT_FALSE(picked.replies.cursor_style_seen);
   }
+}
+
+// A VT220-class terminal in 8-bit mode answers with C1 controls: the bytes 90h, 9Bh and 9Ch
+// in an 8-bit locale, C2 90, C2 9B and C2 9C in UTF-8. They come out as the 7-bit ones, the
+// primary attributes end the exchange, and what is no answer stays (an A with circumflex,
+// C2 in Latin-1, typed before one).
+TEST(TerminalRepliesTest, AnswersInEightBitFormComeOutAsTheSevenBitOnes) {
+  struct Case {
+    bool utf8;
+    const char* bytes;
+    const char* left;
+  };
+  const Case cases[] = {
+      {false,
+       "\x9b"
+       "5;9R\x9b"
+       "5;9R\x90"
+       "1$r4 q\x9c\x90"
+       "1+r524742\x9c\x9b>1;2c\x9b?64;1c",
+       ""},
+      {true,
+       "\xc2\x9b"
+       "5;9R\xc2\x9b"
+       "5;9R\xc2\x90"
+       "1$r4 q\xc2\x9c\xc2\x90"
+       "1+r524742\xc2\x9c"
+       "\xc2\x9b>1;2c\xc2\x9b?64;1c",
+       ""},
+      {false,
+       "\xc2\x9b"
+       "5;9R\x9b"
+       "5;9R\x90"
+       "1$r4 q\x1b\\\x1bP1+r524742\x9c\x9b>1;2c\x9b?64;1c",
+       "\xc2"},
+      // The other locale's form is no answer: in UTF-8 a lone 9Bh is no control.
+      {true,
+       "\x9b"
+       "5;9R",
+       "\x9b"
+       "5;9R"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TerminalReplies::Replies so_far{};
+    so_far.utf8 = c.utf8;
+    const Picked picked = Extract(c.bytes, so_far);
+    EXPECT_EQ(picked.left, c.left);
+    if (*c.left == '\x9b') continue;
+    EXPECT_EQ(Reports(picked.replies), "5,9 5,9 ");
+    EXPECT_TRUE(picked.replies.cursor_style_known);
+    EXPECT_EQ(picked.replies.cursor_style, 4);
+    EXPECT_TRUE(picked.replies.direct_colour);
+    EXPECT_EQ(picked.replies.terminal_type, 1);
+    EXPECT_TRUE(picked.replies.primary_seen);
+  }
+  TerminalReplies::Replies replies{};
+  replies.utf8 = true;
+  const std::string head =
+      "\xc2\x90"
+      "1$r";
+  EXPECT_TRUE(TerminalReplies::BeginsAnswer(reinterpret_cast<const uint8_t*>(head.data()),
+                                            head.size(), replies));
 }
 
 // The start of an answer given up on, and its rest coming alone much later.
