@@ -61,6 +61,7 @@ void ReadInput() {
   const ssize_t count = read(TerminalControl::InputFd(), bytes, sizeof bytes);
   if (count > 0) {
     KeyStream::Feed(bytes, static_cast<size_t>(count), NowMs());
+    TerminalSession::TakeLateAnswers();
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     g_input_ended = true;  // end of input, or the terminal hung up
   }

@@ -44,7 +44,8 @@ void SetAlternateScreen(TerminalReplies::AlternateScreen alternate);
 void UseKittyKeys();
 // The cursor style the terminal answered it had (DECSCUSR's parameter): every restore puts it
 // back exactly. Without it a restore resets a shape the program changed to the terminal's
-// default (CSI 0 SP q). Only before the program's screen is first entered.
+// default (CSI 0 SP q). Also once the screen is up (an answer that came late): a signal
+// handler's restore finds the sequences whole before and after.
 void SetFoundCursorStyle(uint8_t style);
 // Raw input as EnterRawInput, then EnterProgramScreen. False when the settings are refused.
 bool EnterProgramMode();
