@@ -52,12 +52,16 @@ struct Question {
 
 // The questions, asked in one write in this order and answered in the same order. The
 // primary attributes come last: their answer means that nothing more will come.
+//
+// The control strings are asked together (both or neither) on the alternate screen, and the
+// line they stand on is erased before it is left: a terminal that does not parse DCS
+// (PuTTY, qterminal) shows their bodies as text, which must stay nowhere in sight.
 inline constexpr Question kQuestions[] = {
     {"\x1b[?1049h\x1b[1;1H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?1049h\x1b[2;2H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?u", kKittyFlags},
-    {"\x1bP$q q\x1b\\", kCursorStyle},
-    {"\x1bP+q524742\x1b\\", kDirectColour},
+    {"\x1b[?1049h\x1b[1;1H\x1bP$q q\x1b\\", kCursorStyle},
+    {"\x1bP+q524742\x1b\\\x1b[2K\x1b[?1049l", kDirectColour},
     {"\x1b[>c", kSecondary},
     {"\x1b[c", kPrimary},
 };

@@ -1,6 +1,7 @@
 #include "platform/terminal_protocol/terminal_replies.h"
 
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <string>
 
@@ -270,6 +271,42 @@ TEST(TerminalRepliesTest, TheQuestionsMoveTheCursorToDifferentPlaces) {
     places += place + "|";
   }
   EXPECT_EQ(TerminalReplies::kCursorReportCount, 2u);
+}
+
+// A terminal that does not parse DCS (PuTTY's pterm, qterminal, cool-retro-term) takes ESC P
+// and ST and prints what stands between them. Played in libvterm with those controls taken
+// out: the shell's screen is as it was after the questions, nothing of them anywhere.
+TEST(TerminalRepliesTest, NoQuestionShowsOnATerminalThatPrintsControlStrings) {
+  std::string questions;
+  for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
+    questions += question.bytes;
+  }
+  for (const std::string control : {"\x1bP", "\x1b\\"}) {
+    for (size_t at = questions.find(control); at != std::string::npos;
+         at = questions.find(control, at)) {
+      questions.erase(at, control.size());
+    }
+  }
+  VTerm* terminal = vterm_new(25, 80);
+  vterm_set_utf8(terminal, 1);
+  VTermScreen* screen = vterm_obtain_screen(terminal);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  const std::string shell = "$ bmedit\r\n";
+  vterm_input_write(terminal, shell.data(), shell.size());
+  vterm_input_write(terminal, questions.data(), questions.size());
+  for (int row = 0; row < 25; ++row) {
+    char text[81] = {};
+    const size_t length = vterm_screen_get_text(screen, text, 80, VTermRect{row, row + 1, 0, 80});
+    std::string line(text, length);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    EXPECT_EQ(line, row == 0 ? "$ bmedit" : "") << "row " << row;
+  }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal), &cursor);
+  EXPECT_EQ(cursor.row, 1);
+  EXPECT_EQ(cursor.col, 0);
+  vterm_free(terminal);
 }
 
 }  // namespace
