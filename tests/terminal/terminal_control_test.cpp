@@ -531,6 +531,73 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAStalledTerminalHoldsUpNeitherWri
   }));
 }
 
+// A break requested without a signal to interrupt the wait (the break key read, the input
+// gone) just before a frame waits for room on a stalled terminal: the wait goes in slices,
+// so the frame is given up on soon after, never waited on for ever.
+TEST(TerminalControlTest, ABreakSetJustBeforeTheWaitForRoomIsSeenSoon) {
+  ExpectEndedCleanly(RunInChild([]() -> std::string {
+    Pty pty = OpenPty();
+    if (pty.slave < 0) return "no pseudo-terminal";
+    if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
+    if (!TerminalSignals::Install()) return "Install failed";
+    if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+    FillOutput(pty);
+    std::thread breaker([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      TerminalSignals::RequestBreak();
+    });
+    const std::string frame(8192, 'x');
+    const bool written =
+        TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    breaker.join();
+    return written ? "the frame was written to a stalled terminal" : "";
+  }));
+}
+
+// Where no non-blocking description of the terminal can be had (here: no descriptor is free),
+// the output is the blocking one: once the break is pending a write that finds some room
+// must not ask for more than it surely takes, or it would block on the stalled terminal.
+TEST(TerminalControlTest, OnceTheBreakIsPendingABlockingOutputIsWrittenInSmallPieces) {
+  ExpectEndedCleanly(RunInChild([]() -> std::string {
+    Pty pty = OpenPty();
+    if (pty.slave < 0) return "no pseudo-terminal";
+    if (!TerminalSignals::Install()) return "Install failed";
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const rlimit saved = limit;
+    const int lowest_free = dup(pty.slave);
+    close(lowest_free);
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "no limit on descriptors";
+    const bool saved_terminal = SaveForXterm(pty.slave, pty.slave);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    if (!saved_terminal) return "Save failed";
+    if ((fcntl(TerminalControl::OutputFd(), F_GETFL) & O_NONBLOCK) != 0) return "not blocking";
+    if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+    ReadUntil(pty.master, kModes);
+    FillOutput(pty);
+    // Some room, less than the frame needs: the filling drained from the terminal's side.
+    const std::string frame(64 * 1024, 'x');
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    std::string shown;
+    char block[4096];
+    for (int i = 0; i < 4; ++i) {
+      const ssize_t got = read(pty.master, block, sizeof block);
+      if (got > 0) shown.append(block, static_cast<size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (shown.empty()) return "nothing to drain";
+    raise(SIGHUP);
+    const bool written =
+        TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    if (written) return "the frame was written to a stalled terminal";
+    for (ssize_t got; (got = read(pty.master, block, sizeof block)) > 0;) {
+      shown.append(block, static_cast<size_t>(got));
+    }
+    return shown.find('x') == std::string::npos ? "none of the frame went into the room" : "";
+  }));
+}
+
 // With the break pending but the terminal working, the restore is complete as always.
 TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWhole) {
   ExpectEndedCleanly(RunInChild([]() -> std::string {
