@@ -36,6 +36,12 @@ constexpr const char* kPopKittyFlags = "\x1b[<u";
 constexpr const char* kKeypadApplication = "\x1b[?1h\x1b=";
 constexpr const char* kKeypadNumeric = "\x1b[?1l\x1b>";
 constexpr const char* kAutowrapOff = "\x1b[?7l";
+// OSC 12 and OSC 112: the cursor's colour set, and reset to the terminal's own. Most
+// emulators draw a block cursor by swapping the cell's colours, and the field's fill (the
+// shaded block) looks the same swapped: in a colour of its own (the PC's yellow, neither the
+// field's white nor its blue) the cursor shows on it in both shapes.
+constexpr const char* kCursorColour = "\x1b]12;rgb:ff/ff/55\x1b\\";
+constexpr const char* kCursorColourReset = "\x1b]112\x1b\\";
 constexpr uint8_t kNoStyleFound = 0xFF;
 
 struct Sequence {
@@ -114,6 +120,8 @@ void AppendShapeReset(Sequence& sequence, const Capabilities& capabilities) {
 void BuildSequences() {
   const Capabilities& capabilities = g_terminal.capabilities;
   const sig_atomic_t building = g_terminal.restore_set != 0 ? 0 : 1;
+  // The Linux console knows no cursor colour (nor OSC 12): it keeps its own.
+  const bool cursor_colour = capabilities.cursor_style == ScreenWriter::kDecscusr;
   g_terminal.reassert = Sequence{};
   Append(g_terminal.reassert, kAutowrapOff);
   Append(g_terminal.reassert, kKeypadApplication);
@@ -126,9 +134,11 @@ void BuildSequences() {
       Append(enter, kAutowrapOff);
       Append(enter, kKeypadApplication);
       if (kitty != 0) Append(enter, kPushKittyFlags);
+      if (cursor_colour) Append(enter, kCursorColour);
       for (size_t shape = 0; shape < 2; ++shape) {
         Sequence& restore = g_terminal.restore[building][state][shape][kitty];
         restore = Sequence{};
+        if (cursor_colour) Append(restore, kCursorColourReset);
         if (kitty != 0) Append(restore, kPopKittyFlags);
         Append(restore, "\x1b[0m");
         if (screen.clears_at_end) Append(restore, "\x1b[H\x1b[2J");
