@@ -116,33 +116,64 @@ int AnswerHeadAt() {
   return -1;
 }
 
+// How many pending bytes the decoder may look at: while answers are awaited, none from the
+// start of one that has not come whole (a lone ESC last among them may be one too). The
+// decoder would otherwise end a string or a sequence at that ESC, which the answer, once
+// whole and taken out, does not end: the keys would depend on how the bytes were split.
+// In the rest of a sequence being swallowed the first byte counts too.
+size_t DecodableLength() {
+  const size_t length = g_stream.pending_length;
+  if (!g_stream.awaiting_replies) return length;
+  const size_t first = g_stream.swallowing != KeyDecoder::kFramingNone ? 0 : 1;
+  for (size_t at = first; at < length; ++at) {
+    const uint8_t byte = g_stream.pending[at];
+    if (byte != kEscByte && byte < 0x80) continue;
+    if (at + 1 == length && byte == kEscByte) return at;
+    if (TerminalReplies::BeginsAnswer(g_stream.pending + at, length - at, g_stream.replies)) {
+      return at;
+    }
+  }
+  return length;
+}
+
+// Drops `count` decoded bytes; `decodable` (how far the decoder may look) is kept, less
+// them, while the start of an answer it found is still ahead, else found again.
+void TakeDecoded(size_t count, size_t& decodable) {
+  DropPending(count);
+  decodable = decodable > count ? decodable - count : DecodableLength();
+}
+
 // Decodes every pending byte that can be decoded; keys beyond a full queue are lost.
 void DecodePending(uint64_t now_ms) {
-  if (g_stream.awaiting_replies && g_stream.swallowing == KeyDecoder::kFramingNone) {
-    TakeAnswers();
-  }
+  // Also out of the rest of a sequence being swallowed: an answer there, as anywhere, is
+  // taken out before the decoder sees it.
+  if (g_stream.awaiting_replies) TakeAnswers();
+  size_t decodable = DecodableLength();
   while (g_stream.pending_length > 0) {
     if (g_stream.swallowing != KeyDecoder::kFramingNone) {
-      DropPending(
-          KeyDecoder::SwallowRest(g_stream.swallowing, g_stream.pending, g_stream.pending_length));
+      TakeDecoded(
+          KeyDecoder::SwallowRest(g_stream.swallowing, g_stream.pending, decodable, g_stream.utf8),
+          decodable);
       if (g_stream.swallowing != KeyDecoder::kFramingNone) {
         Wait(now_ms);
         return;
       }
+      decodable = DecodableLength();  // out of the sequence: the first byte is the decoder's
       continue;
     }
-    const KeyDecoder::Decoded decoded = KeyDecoder::Decode(
-        g_stream.pending, g_stream.pending_length, g_stream.utf8, g_stream.kitty_keys);
+    const KeyDecoder::Decoded decoded =
+        KeyDecoder::Decode(g_stream.pending, decodable, g_stream.utf8, g_stream.kitty_keys);
     if (decoded.outcome == KeyDecoder::kNeedMore) {
       if (g_stream.pending_length == kPendingCapacity) {
         StartSwallowing();
+        decodable = DecodableLength();
         continue;
       }
       Wait(now_ms);
       return;
     }
     g_stream.unfinished = false;
-    DropPending(decoded.consumed);
+    TakeDecoded(decoded.consumed, decodable);
     if (decoded.outcome == KeyDecoder::kKey) Push(decoded.key_word);
     if (decoded.outcome == KeyDecoder::kBreak) TakeBreak();
   }

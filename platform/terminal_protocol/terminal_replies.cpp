@@ -224,6 +224,9 @@ void Extract(uint8_t* bytes, size_t& length, Replies& replies) {
     }
     memmove(bytes + at, bytes + at + taken, length - at - taken);
     length -= taken;
+    // The bytes now joined may complete an answer that began before: looked at again, so
+    // that how the bytes were split between reads changes nothing.
+    at = 0;
   }
 }
 

@@ -183,6 +183,9 @@ TEST(KeyDecoderTest, WithoutUtf8HighBytesAreLatin1) {
   const Decoded euro_sign_byte = DecodeText("\xa4", false);  // Latin-1 currency sign
   EXPECT_EQ(euro_sign_byte.key_word, 0x353F);
   EXPECT_EQ(DecodeText("\x85", false).outcome, KeyDecoder::kNothing);  // a C1 control
+  const Decoded string = DecodeText("\x1bP1$r2 q\x9cz", false);        // ST as 9Ch ends a string
+  EXPECT_EQ(string.outcome, KeyDecoder::kNothing);
+  EXPECT_EQ(string.consumed, 9);
   // The pilcrow and the section sign are the glyphs of codes 20 and 21: no control keys.
   EXPECT_EQ(DecodeText("\xb6", false).key_word, 0x353F);
   EXPECT_EQ(DecodeText("\xa7", false).key_word, 0x353F);
@@ -209,6 +212,8 @@ TEST(KeyDecoderTest, SequencesAndStringsRunToTheirEnd) {
       {"\x1b]0;x\x03z\x07", KeyDecoder::kNothing, 8},        // Ctrl-C belongs to it
       {"\x1b]0;x\x1c", KeyDecoder::kNothing, 5},             // the break byte too
       {"\x1b]0;\xc3\xa9\x7f\x07", KeyDecoder::kNothing, 8},  // characters of any kind belong
+      {"\x1bP1$r2 q\xc2\x9cz", KeyDecoder::kNothing, 10},    // ST in its 8-bit form, as answers end
+      {"\x1b]0;\xc2\xa3\x07", KeyDecoder::kNothing, 7},      // C2 before another byte: a character
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(KeyCases::Printable(c.bytes));

@@ -438,6 +438,22 @@ TEST_F(KeyStreamTest, AnAnswerSplitAfterItsEscIsNoEsc) {
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc}) << "once the answers are past due";
 }
 
+// Found by fuzzing: answers that come one byte at a time inside a string being typed (or
+// being swallowed) never end it early: the string stays whole, as when they come at once.
+TEST_F(KeyStreamTest, AnAnswerComingInsideAStringLeavesItWhole) {
+  const std::string answers = "\x1b[5;9R\x1b[5;9R\x1b[?1u";
+  for (const std::string& text : {std::string("3"), std::string(600, '3')}) {
+    SCOPED_TRACE(text.size());
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    KeyStream::AwaitReplies(TerminalReplies::Replies{}, 0);
+    Feed("\x1b]" + text, 100);
+    for (const char byte : answers) Feed(std::string(1, byte), 101);
+    Feed(text + "\x07z", 102);
+    EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kLetterZ});
+    EXPECT_EQ(KeyStream::RepliesSoFar().cursor_reports, 2);
+  }
+}
+
 // An answer whose halves come far apart (over a lossy link): its start is given up on, but
 // its rest is no keys; the keys typed between them are, and a typed Esc before it is Esc.
 TEST_F(KeyStreamTest, TheRestOfAnAnswerSplitFarApartIsNoKeys) {
