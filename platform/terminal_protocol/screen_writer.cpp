@@ -385,6 +385,8 @@ void ClearTerminal(const uint8_t* image, OutputBuffer& out) {
       const size_t offset = OffsetOf(row, column);
       const uint8_t attribute = image[offset + 1];
       if (!IsBlank(image, offset) || !ErasableBlank(attribute)) continue;
+      // ED also erases the rows below the screen, which must keep the border's colour.
+      if (g_writer.rows > kScreenRows && ((attribute >> 4) & 7) != (g_writer.border & 7)) continue;
       if (++blanks[attribute] > most) {
         most = blanks[attribute];
         erase_attribute = attribute;
