@@ -14,7 +14,10 @@
 // however they are split in time (pieces apart by less than the Esc delay, the whole within
 // a string's time), the timeouts run between the pieces; a complete or over-long sequence or
 // string yields no key at all; an answer is never a key: the bytes with the answers among
-// them give the keys that they give alone.
+// them give the keys that they give alone. With bit 7, the pieces also come with pauses of
+// up to more than a second, the timeouts run before some and not before others (as when
+// bytes are read while a frame waits for room), and a stop discards what is unfinished now
+// and then: then only the key words are checked.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -187,6 +190,42 @@ std::string WithAnswers(const std::string& bytes, uint8_t seed) {
   return mixed + bytes.substr(from);
 }
 
+// The pieces of `cuts`, each after a pause the seed picks (0 to 1,199 ms), the timeouts run
+// before it or not, what is unfinished discarded as at a stop now and then.
+std::vector<uint16_t> RunWithPauses(const std::string& bytes, const Setting& setting,
+                                    const std::vector<size_t>& cuts, uint8_t seed) {
+  static PcModel::State pc;
+  PcModel::Attach(pc);
+  PcModel::PowerOn();
+  PcModel::ArmBreak();
+  KeyStream::Reset(setting.utf8, KeyStream::kDefaultEscapeDelayMs);
+  KeyStream::SetKittyKeys(setting.kitty);
+  if (setting.awaiting) {
+    TerminalReplies::Replies none{};
+    none.utf8 = setting.utf8;
+    KeyStream::AwaitReplies(none, 0);
+  }
+  uint32_t state = 0x85EBCA6Bu ^ seed;
+  uint64_t now_ms = kStartMs;
+  size_t fed = 0;
+  for (size_t cut : cuts) {
+    if (fed == bytes.size()) break;
+    state = state * 1103515245u + 12345u;
+    now_ms += (state >> 8) % 1200;
+    if ((state & 1) != 0) KeyStream::Expire(now_ms);
+    if ((state >> 4) % 17 == 0) KeyStream::DiscardUnfinished();
+    const size_t piece = cut > bytes.size() - fed ? bytes.size() - fed : cut;
+    KeyStream::Feed(reinterpret_cast<const uint8_t*>(bytes.data()) + fed, piece, now_ms);
+    fed += piece;
+  }
+  const int64_t until = KeyStream::MsUntilExpiry(now_ms);
+  if (until >= 0) KeyStream::Expire(now_ms + static_cast<uint64_t>(until));
+  std::vector<uint16_t> keys;
+  uint16_t word = 0;
+  while (PcModel::TakeKeyWord(word)) keys.push_back(word);
+  return keys;
+}
+
 // The pieces for a time seed: sizes 1 to 64.
 std::vector<size_t> TimedCuts(const std::string& bytes, uint8_t seed) {
   std::vector<size_t> cuts;
@@ -227,6 +266,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t gap_ms = timed_cuts.size() > 1 ? kSpreadMs / (timed_cuts.size() - 1) : 0;
   if (gap_ms >= KeyStream::kDefaultEscapeDelayMs) gap_ms = KeyStream::kDefaultEscapeDelayMs - 1;
   const Result timed = Run(bytes, setting, timed_cuts, gap_ms);
+  if ((flags & 0x80) != 0) {
+    for (uint16_t key : RunWithPauses(bytes, setting, timed_cuts, time_seed)) {
+      if (key != 0 && known.count(key) == 0) Fail("a key word that no table makes, paused", bytes);
+    }
+  }
 
   for (uint16_t key : whole.keys) {
     if (known.count(key) == 0) Fail("a key word that no table makes", bytes);

@@ -10,7 +10,10 @@
 // answers and the same bytes left when the bytes come in two reads (as the start-up reads
 // them: the second appended to what the first left); and where the reader takes an answer in
 // a control string, the key decoder reads the same bytes as one string of the same length,
-// which is no key: the two agree on where a string ends, an embedded ESC included.
+// which is no key: the two agree on where a string ends, an embedded ESC included; bytes
+// that begin an answer are none yet; the rest of an answer after its start (split where
+// the split byte says, the start kept apart) is the answer's rest; the alternate screen
+// is known once both cursor reports have come.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -92,10 +95,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string second_left = Extracted(first_left + bytes.substr(split), in_two);
   if (second_left != left || !SameReplies(in_two, whole)) Fail("other answers in two reads", bytes);
 
+  if ((TerminalReplies::AlternateScreenOf(whole) == TerminalReplies::kAlternateUnknown) !=
+      (whole.cursor_reports < TerminalReplies::kCursorReportCount)) {
+    Fail("the alternate screen told before the reports", bytes);
+  }
+  if (TerminalReplies::IsGnuScreen(whole) && !whole.secondary_seen)
+    Fail("GNU screen unsaid", bytes);
+
   // A control-string answer at the start: the decoder's string ends where the answer does.
+  const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
   TerminalReplies::Replies probe = before;
-  const size_t taken = TerminalReplies::TakeAnswer(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                   bytes.size(), probe);
+  const size_t taken = TerminalReplies::TakeAnswer(start, bytes.size(), probe);
+  if (TerminalReplies::BeginsAnswer(start, bytes.size(), before) && taken != 0) {
+    Fail("the start of an answer taken as one", bytes);
+  }
+  const size_t head = split < TerminalReplies::kLongestAnswerHead ? split : 0;
+  TerminalReplies::Replies tail_replies = before;
+  const size_t tail =
+      TerminalReplies::TakeAnswerTail(start, head, start + head, bytes.size() - head, tail_replies);
+  if (tail > 0 && taken != head + tail) Fail("the rest of another answer", bytes);
   if (taken > 0 && bytes.size() >= 2 && bytes[0] == '\x1b' && bytes[1] == 'P') {
     const KeyDecoder::Decoded decoded =
         KeyDecoder::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), utf8);
