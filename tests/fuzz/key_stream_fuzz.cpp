@@ -78,11 +78,8 @@ constexpr uint64_t kStartMs = 1000;
 // However the pieces come, they all come within this: less than a string may last.
 constexpr uint64_t kSpreadMs = KeyStream::kStringLongestMs - 100;
 
-// Feeds `bytes` in the pieces that `cuts` gives (sizes; 0 means the rest), the next piece
-// `gap_ms` after the one before (the timeouts run in between, as the terminal program runs
-// them when no byte waits), then lets every timeout run out.
-Result Run(const std::string& bytes, const Setting& setting, const std::vector<size_t>& cuts,
-           uint64_t gap_ms = 0) {
+// A fresh PC and stream in `setting`, the answers awaited from time 0 where they are.
+void StartStream(const Setting& setting) {
   static PcModel::State pc;
   PcModel::Attach(pc);
   PcModel::PowerOn();
@@ -94,6 +91,14 @@ Result Run(const std::string& bytes, const Setting& setting, const std::vector<s
     none.utf8 = setting.utf8;
     KeyStream::AwaitReplies(none, 0);
   }
+}
+
+// Feeds `bytes` in the pieces that `cuts` gives (sizes; 0 means the rest), the next piece
+// `gap_ms` after the one before (the timeouts run in between, as the terminal program runs
+// them when no byte waits), then lets every timeout run out.
+Result Run(const std::string& bytes, const Setting& setting, const std::vector<size_t>& cuts,
+           uint64_t gap_ms = 0) {
+  StartStream(setting);
   uint64_t now_ms = kStartMs;
   size_t fed = 0;
   for (size_t cut : cuts) {
@@ -194,17 +199,7 @@ std::string WithAnswers(const std::string& bytes, uint8_t seed) {
 // before it or not, what is unfinished discarded as at a stop now and then.
 std::vector<uint16_t> RunWithPauses(const std::string& bytes, const Setting& setting,
                                     const std::vector<size_t>& cuts, uint8_t seed) {
-  static PcModel::State pc;
-  PcModel::Attach(pc);
-  PcModel::PowerOn();
-  PcModel::ArmBreak();
-  KeyStream::Reset(setting.utf8, KeyStream::kDefaultEscapeDelayMs);
-  KeyStream::SetKittyKeys(setting.kitty);
-  if (setting.awaiting) {
-    TerminalReplies::Replies none{};
-    none.utf8 = setting.utf8;
-    KeyStream::AwaitReplies(none, 0);
-  }
+  StartStream(setting);
   uint32_t state = 0x85EBCA6Bu ^ seed;
   uint64_t now_ms = kStartMs;
   size_t fed = 0;
