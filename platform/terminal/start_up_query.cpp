@@ -53,6 +53,7 @@ Questions JoinQuestions(bool ask_control_strings) {
 
 void Send(Result& result) {
   result = Result{};
+  result.replies.utf8 = TerminalControl::CurrentCapabilities().utf8;
   result.asked_at_us = NowUs();
   const Questions questions =
       JoinQuestions(TerminalControl::CurrentCapabilities().cursor_style == ScreenWriter::kDecscusr);

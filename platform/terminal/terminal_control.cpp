@@ -36,6 +36,12 @@ constexpr const char* kPopKittyFlags = "\x1b[<u";
 constexpr const char* kKeypadApplication = "\x1b[?1h\x1b=";
 constexpr const char* kKeypadNumeric = "\x1b[?1l\x1b>";
 constexpr const char* kAutowrapOff = "\x1b[?7l";
+// OSC 12 and OSC 112: the cursor's colour set, and reset to the terminal's own. Most
+// emulators draw a block cursor by swapping the cell's colours, and the field's fill (the
+// shaded block) looks the same swapped: in a colour of its own (the PC's yellow, neither the
+// field's white nor its blue) the cursor shows on it in both shapes.
+constexpr const char* kCursorColour = "\x1b]12;rgb:ff/ff/55\x1b\\";
+constexpr const char* kCursorColourReset = "\x1b]112\x1b\\";
 constexpr uint8_t kNoStyleFound = 0xFF;
 
 struct Sequence {
@@ -55,9 +61,12 @@ struct State {
   Sequence enter[kAlternateStates][2]{};
   Sequence reassert{};  // the modes alone, for a screen that is up already
   uint8_t found_style = kNoStyleFound;
-  // Index: as above, the shape the program chose reset (1) or the terminal's left alone (0),
-  // the kitty flags popped (1) or never pushed (0).
-  Sequence restore[kAlternateStates][2][2]{};
+  // Index: the set in use or being built (`restore_set` is in use: a style that comes later
+  // is built into the other, so that a signal handler always finds one whole); as above; the
+  // shape the program chose reset (1) or the terminal's left alone (0), the kitty flags
+  // popped (1) or never pushed (0).
+  Sequence restore[2][kAlternateStates][2][2]{};
+  volatile sig_atomic_t restore_set = 0;
   volatile sig_atomic_t alternate = TerminalReplies::kAlternateUnknown;
   volatile sig_atomic_t screen_entered = 0;  // the program's screen is up: leaving restores it
   volatile sig_atomic_t shape_changed = 0;
@@ -110,6 +119,9 @@ void AppendShapeReset(Sequence& sequence, const Capabilities& capabilities) {
 
 void BuildSequences() {
   const Capabilities& capabilities = g_terminal.capabilities;
+  const sig_atomic_t building = g_terminal.restore_set != 0 ? 0 : 1;
+  // The Linux console knows no cursor colour (nor OSC 12): it keeps its own.
+  const bool cursor_colour = capabilities.cursor_style == ScreenWriter::kDecscusr;
   g_terminal.reassert = Sequence{};
   Append(g_terminal.reassert, kAutowrapOff);
   Append(g_terminal.reassert, kKeypadApplication);
@@ -122,9 +134,11 @@ void BuildSequences() {
       Append(enter, kAutowrapOff);
       Append(enter, kKeypadApplication);
       if (kitty != 0) Append(enter, kPushKittyFlags);
+      if (cursor_colour) Append(enter, kCursorColour);
       for (size_t shape = 0; shape < 2; ++shape) {
-        Sequence& restore = g_terminal.restore[state][shape][kitty];
+        Sequence& restore = g_terminal.restore[building][state][shape][kitty];
         restore = Sequence{};
+        if (cursor_colour) Append(restore, kCursorColourReset);
         if (kitty != 0) Append(restore, kPopKittyFlags);
         Append(restore, "\x1b[0m");
         if (screen.clears_at_end) Append(restore, "\x1b[H\x1b[2J");
@@ -136,6 +150,7 @@ void BuildSequences() {
       }
     }
   }
+  g_terminal.restore_set = building;  // whole: from here on a restore takes it
 }
 
 // poll answers POLLNVAL for a descriptor that is open when it cannot wait on its device:
@@ -370,17 +385,18 @@ void UseKittyKeys() {
 }
 
 void SetFoundCursorStyle(uint8_t style) {
-  if (g_terminal.screen_entered != 0 || !g_terminal.saved_valid) return;
+  if (!g_terminal.saved_valid || style == g_terminal.found_style) return;
   g_terminal.found_style = style;
-  BuildSequences();  // nothing reads them until the screen is entered
+  BuildSequences();
 }
 
 void Restore() {
   if (!g_terminal.saved_valid) return;
   if (g_terminal.screen_entered != 0) {
     const Sequence& restore =
-        g_terminal.restore[g_terminal.alternate][g_terminal.shape_changed != 0 ? 1 : 0]
-                          [g_terminal.kitty_keys != 0 ? 1 : 0];
+        g_terminal
+            .restore[g_terminal.restore_set][g_terminal.alternate]
+                    [g_terminal.shape_changed != 0 ? 1 : 0][g_terminal.kitty_keys != 0 ? 1 : 0];
     WriteBytes(reinterpret_cast<const uint8_t*>(restore.bytes), restore.length);
     g_terminal.screen_entered = 0;
   }

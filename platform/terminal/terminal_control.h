@@ -44,21 +44,23 @@ void SetAlternateScreen(TerminalReplies::AlternateScreen alternate);
 void UseKittyKeys();
 // The cursor style the terminal answered it had (DECSCUSR's parameter): every restore puts it
 // back exactly. Without it a restore resets a shape the program changed to the terminal's
-// default (CSI 0 SP q). Only before the program's screen is first entered.
+// default (CSI 0 SP q). Also once the screen is up (an answer that came late): a signal
+// handler's restore finds the sequences whole before and after.
 void SetFoundCursorStyle(uint8_t style);
 // Raw input as EnterRawInput, then EnterProgramScreen. False when the settings are refused.
 bool EnterProgramMode();
 // The program's screen (the alternate screen unless the terminal ignores it), autowrap off,
 // the keypad's application mode (terminfo's smkx: st's Ins and Del then send CSI 2 ~ and
-// CSI 3 ~), the kitty keys when used. Where the screen is up already (a continue without a
-// stop) only the modes are set again: nothing is entered or pushed twice. Pre: raw input.
+// CSI 3 ~), the kitty keys when used, the cursor in a colour of its own (where the cursor
+// is set by DECSCUSR). Where the screen is up already (a continue without a stop) only the
+// modes are set again: nothing is entered or pushed twice. Pre: raw input.
 void EnterProgramScreen();
 // The program has changed the cursor's shape: leaving resets it to the terminal's default.
 void NoteCursorShapeChanged();
-// Settings as found; once the program's screen was entered, also the kitty flags popped, the
-// main screen (or a cleared one where the alternate screen is ignored or not known to work),
-// colours reset, cursor visible in the shape found, the keypad's numeric mode (rmkx),
-// autowrap on; input not yet read is discarded.
+// Settings as found; once the program's screen was entered, also the cursor's colour reset,
+// the kitty flags popped, the main screen (or a cleared one where the alternate screen is
+// ignored or not known to work), colours reset, cursor visible in the shape found, the
+// keypad's numeric mode (rmkx), autowrap on; input not yet read is discarded.
 // Async-signal-safe. Once the break is pending it does not wait for a stalled terminal: the
 // screen's part is dropped and the settings are set without waiting for the output to drain.
 void Restore();

@@ -33,6 +33,9 @@ constexpr int kChildTimeoutMs = 10000;
 constexpr const char* kRestoreEnd = "\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l";
 // Autowrap off, the keypad's application mode (smkx).
 constexpr const char* kModes = "\x1b[?7l\x1b[?1h\x1b=";
+// The cursor's colour of its own, last on entering, and its reset, first on leaving.
+const std::string kColour = "\x1b]12;rgb:ff/ff/55\x1b\\";
+const std::string kColourReset = "\x1b]112\x1b\\";
 
 const TerminalControl::Capabilities kXterm{true, ScreenWriter::kDecscusr, false};
 
@@ -219,16 +222,16 @@ TEST(TerminalControlTest, DirectColourIsUsedWhereColortermSaysSo) {
 TEST(TerminalControlTest, TheProgramsScreenIsKeptApartAsTheTerminalsAnswerSays) {
   struct Case {
     TerminalReplies::AlternateScreen alternate;
-    const char* enter;
-    const char* restore;
+    std::string enter;
+    std::string restore;
   };
   const Case cases[] = {
-      {TerminalReplies::kAlternateWorks,
-       "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=", "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
-      {TerminalReplies::kAlternateIgnored,
-       "\x1b[?7l\x1b[?1h\x1b=", "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h"},
-      {TerminalReplies::kAlternateUnknown, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=",
-       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
+      {TerminalReplies::kAlternateWorks, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=" + kColour,
+       kColourReset + "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
+      {TerminalReplies::kAlternateIgnored, "\x1b[?7l\x1b[?1h\x1b=" + kColour,
+       kColourReset + "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h"},
+      {TerminalReplies::kAlternateUnknown, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=" + kColour,
+       kColourReset + "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alternate);
@@ -246,6 +249,20 @@ TEST(TerminalControlTest, TheProgramsScreenIsKeptApartAsTheTerminalsAnswerSays) 
     EXPECT_EQ(ReadUntil(pty.master, marker), c.restore + marker);
     ClosePty(pty);
   }
+}
+
+// The Linux console has a cursor colour of its own and no OSC 12: it is sent nothing of it.
+TEST(TerminalControlTest, TheLinuxConsoleIsSentNoCursorColour) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  ASSERT_TRUE(
+      TerminalControl::Save(pty.slave, pty.slave, TerminalControl::Probe("linux", false, nullptr)));
+  TerminalControl::SetAlternateScreen(TerminalReplies::kAlternateWorks);
+  ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  TerminalControl::Restore();
+  const std::string shown = ReadUntil(pty.master, kRestoreEnd);
+  EXPECT_EQ(shown, std::string("\x1b[?1049h") + kModes + "\x1b[0m\x1b[?25h" + kRestoreEnd);
+  ClosePty(pty);
 }
 
 // Before the program's screen is entered (the exchange still running, raw mode refused) the
@@ -394,10 +411,10 @@ TEST(TerminalControlTest, TheRestoreGivesBackTheSettingsAsFoundAndTheMainScreen)
   ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
   EXPECT_FALSE(SameSettings(SettingsOf(pty.slave), found));
-  EXPECT_EQ(ReadUntil(pty.master, kModes), std::string("\x1b[?1049h") + kModes);
+  EXPECT_EQ(ReadUntil(pty.master, kColour), std::string("\x1b[?1049h") + kModes + kColour);
   TerminalControl::Restore();
   EXPECT_TRUE(SameSettings(SettingsOf(pty.slave), found));
-  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), std::string("\x1b[0m\x1b[?25h") + kRestoreEnd);
+  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), kColourReset + "\x1b[0m\x1b[?25h" + kRestoreEnd);
   ClosePty(pty);
 }
 
@@ -409,12 +426,13 @@ TEST(TerminalControlTest, TheKittyFlagsArePushedOnEnteringAndPoppedFirstOnLeavin
   ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
   TerminalControl::UseKittyKeys();
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
-  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), std::string("\x1b[?1049h") + kModes + "\x1b[>1u");
+  const std::string entered = std::string("\x1b[?1049h") + kModes + "\x1b[>1u" + kColour;
+  EXPECT_EQ(ReadUntil(pty.master, kColour), entered);
   TerminalControl::Restore();
   EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd),
-            std::string("\x1b[<u\x1b[0m\x1b[?25h") + kRestoreEnd);
+            kColourReset + "\x1b[<u\x1b[0m\x1b[?25h" + kRestoreEnd);
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
-  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), std::string("\x1b[?1049h") + kModes + "\x1b[>1u");
+  EXPECT_EQ(ReadUntil(pty.master, kColour), entered);
   TerminalControl::Restore();
   ClosePty(pty);
 }
@@ -431,8 +449,8 @@ TEST(TerminalControlTest, EnteringAScreenThatIsUpSetsOnlyTheModesAgain) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(TerminalControl::EnterProgramMode());
   TerminalControl::Restore();
   const std::string shown = ReadUntil(pty.master, kRestoreEnd);
-  EXPECT_EQ(shown, std::string("\x1b[?1049h") + kModes + "\x1b[>1u" + kModes + kModes + kModes +
-                       "\x1b[<u\x1b[0m\x1b[?25h" + kRestoreEnd);
+  EXPECT_EQ(shown, std::string("\x1b[?1049h") + kModes + "\x1b[>1u" + kColour + kModes + kModes +
+                       kModes + kColourReset + "\x1b[<u\x1b[0m\x1b[?25h" + kRestoreEnd);
   ClosePty(pty);
 }
 
@@ -454,10 +472,10 @@ TEST(TerminalControlTest, TheRestorePutsBackTheCursorStyleFound) {
     if (c.found >= 0) TerminalControl::SetFoundCursorStyle(static_cast<uint8_t>(c.found));
     ASSERT_TRUE(TerminalControl::EnterProgramMode());
     if (c.shape_shown) TerminalControl::NoteCursorShapeChanged();
-    ReadUntil(pty.master, kModes);
+    ReadUntil(pty.master, kColour);
     TerminalControl::Restore();
     EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd),
-              std::string("\x1b[0m\x1b[?25h") + c.reset + kRestoreEnd);
+              kColourReset + "\x1b[0m\x1b[?25h" + c.reset + kRestoreEnd);
     ClosePty(pty);
   }
 }
@@ -531,6 +549,73 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAStalledTerminalHoldsUpNeitherWri
   }));
 }
 
+// A break requested without a signal to interrupt the wait (the break key read, the input
+// gone) just before a frame waits for room on a stalled terminal: the wait goes in slices,
+// so the frame is given up on soon after, never waited on for ever.
+TEST(TerminalControlTest, ABreakSetJustBeforeTheWaitForRoomIsSeenSoon) {
+  ExpectEndedCleanly(RunInChild([]() -> std::string {
+    Pty pty = OpenPty();
+    if (pty.slave < 0) return "no pseudo-terminal";
+    if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
+    if (!TerminalSignals::Install()) return "Install failed";
+    if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+    FillOutput(pty);
+    std::thread breaker([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      TerminalSignals::RequestBreak();
+    });
+    const std::string frame(8192, 'x');
+    const bool written =
+        TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    breaker.join();
+    return written ? "the frame was written to a stalled terminal" : "";
+  }));
+}
+
+// Where no non-blocking description of the terminal can be had (here: no descriptor is free),
+// the output is the blocking one: once the break is pending a write that finds some room
+// must not ask for more than it surely takes, or it would block on the stalled terminal.
+TEST(TerminalControlTest, OnceTheBreakIsPendingABlockingOutputIsWrittenInSmallPieces) {
+  ExpectEndedCleanly(RunInChild([]() -> std::string {
+    Pty pty = OpenPty();
+    if (pty.slave < 0) return "no pseudo-terminal";
+    if (!TerminalSignals::Install()) return "Install failed";
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const rlimit saved = limit;
+    const int lowest_free = dup(pty.slave);
+    close(lowest_free);
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "no limit on descriptors";
+    const bool saved_terminal = SaveForXterm(pty.slave, pty.slave);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    if (!saved_terminal) return "Save failed";
+    if ((fcntl(TerminalControl::OutputFd(), F_GETFL) & O_NONBLOCK) != 0) return "not blocking";
+    if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+    ReadUntil(pty.master, kColour);
+    FillOutput(pty);
+    // Some room, less than the frame needs: the filling drained from the terminal's side.
+    const std::string frame(64 * 1024, 'x');
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    std::string shown;
+    char block[4096];
+    for (int i = 0; i < 4; ++i) {
+      const ssize_t got = read(pty.master, block, sizeof block);
+      if (got > 0) shown.append(block, static_cast<size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (shown.empty()) return "nothing to drain";
+    raise(SIGHUP);
+    const bool written =
+        TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    if (written) return "the frame was written to a stalled terminal";
+    for (ssize_t got; (got = read(pty.master, block, sizeof block)) > 0;) {
+      shown.append(block, static_cast<size_t>(got));
+    }
+    return shown.find('x') == std::string::npos ? "none of the frame went into the room" : "";
+  }));
+}
+
 // With the break pending but the terminal working, the restore is complete as always.
 TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWhole) {
   ExpectEndedCleanly(RunInChild([]() -> std::string {
@@ -540,7 +625,7 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
     if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
     if (!TerminalSignals::Install()) return "Install failed";
     if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
-    ReadUntil(pty.master, kModes);
+    ReadUntil(pty.master, kColour);
     raise(SIGHUP);
     if (!TerminalSignals::BreakRequested()) return "SIGHUP did not request the break";
     const std::string frame(3000, 'y');
@@ -550,7 +635,7 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
     TerminalControl::Restore();
     if (!SameSettings(SettingsOf(pty.slave), found)) return "the settings were not restored";
     const std::string shown = ReadUntil(pty.master, kRestoreEnd);
-    if (shown != frame + "\x1b[0m\x1b[?25h" + kRestoreEnd)
+    if (shown != frame + kColourReset + "\x1b[0m\x1b[?25h" + kRestoreEnd)
       return "shown: " + shown.substr(std::min<size_t>(shown.size(), frame.size()));
     return "";
   }));

@@ -50,6 +50,18 @@ const XTerminal::Emulator kEmulators[] = {
      {"alacritty", "--config-file", "/dev/null", "-o", "window.dimensions.columns=80", "-o",
       "window.dimensions.lines=25", "-e"},
      {"LIBGL_ALWAYS_SOFTWARE=1"}},
+    // PuTTY's terminal, which does not parse control strings: what it is sent of them shows.
+    {"pterm", {"pterm", "-geometry", "80x25", "-e"}, {}},
+    // konsole and a VTE terminal want a D-Bus session: each gets one of its own.
+    {"konsole",
+     {"dbus-run-session", "--", "konsole", "--nofork", "--separate", "--hide-menubar",
+      "--hide-tabbar", "-p", "TerminalColumns=80", "-p", "TerminalRows=25", "-e"},
+     {},
+     "konsole"},
+    {"xfce4_terminal",
+     {"dbus-run-session", "--", "xfce4-terminal", "--disable-server", "--geometry=80x25", "-x"},
+     {},
+     "xfce4-terminal"},
 };
 
 // ---- The sessions ---------------------------------------------------------------------------
@@ -363,6 +375,12 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
     ExpectCheck(compared.check, after[compared.question] == as_found,
                 std::string(compared.question) + " before: " + as_found +
                     ", after: " + after[compared.question]);
+  }
+  // The program's start-up questions, asked by the probe as the program asks them, between
+  // two cursor reports: where any of their text showed, the cursor moved.
+  for (const std::string& shown : {before["questions_shown"], after["questions_shown"]}) {
+    ExpectCheck("questions shown", shown == "none",
+                "the cursor moved over the questions: " + shown);
   }
   // The main screen: DECRQM where the emulator answers it, else the main screen's saved
   // cursor, which leaving the alternate screen brings back.

@@ -52,12 +52,16 @@ struct Question {
 
 // The questions, asked in one write in this order and answered in the same order. The
 // primary attributes come last: their answer means that nothing more will come.
+//
+// The control strings are asked together (both or neither) on the alternate screen, and the
+// line they stand on is erased before it is left: a terminal that does not parse DCS
+// (PuTTY, qterminal) shows their bodies as text, which must stay nowhere in sight.
 inline constexpr Question kQuestions[] = {
     {"\x1b[?1049h\x1b[1;1H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?1049h\x1b[2;2H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?u", kKittyFlags},
-    {"\x1bP$q q\x1b\\", kCursorStyle},
-    {"\x1bP+q524742\x1b\\", kDirectColour},
+    {"\x1b[?1049h\x1b[1;1H\x1bP$q q\x1b\\", kCursorStyle},
+    {"\x1bP+q524742\x1b\\\x1b[2K\x1b[?1049l", kDirectColour},
     {"\x1b[>c", kSecondary},
     {"\x1b[c", kPrimary},
 };
@@ -77,8 +81,11 @@ struct Position {
   uint16_t column;
 };
 
-// What has come so far. All zero: nothing yet.
+// What has come so far. All zero: nothing yet (in an 8-bit locale).
 struct Replies {
+  // The locale is UTF-8: an answer in 8-bit form comes with its C1 controls as C2 90, C2 9B
+  // and C2 9C (otherwise as the bytes 90h, 9Bh and 9Ch). Set by the caller, before any answer.
+  bool utf8;
   uint8_t cursor_reports;  // how many of the kCursorReportCount reports have come
   Position cursor[kCursorReportCount];
   bool kitty_flags_seen;  // the terminal has the kitty keyboard protocol
