@@ -22,8 +22,8 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 const PHONE_SIDEWAYS = { ...PHONE, viewport: { width: 844, height: 390 } };
 // How the on-screen keys are named in the accessibility tree, by the case table's names.
 const KEY_BUTTONS = { Up: 'Up', Down: 'Down', Left: 'Left', Right: 'Right', Home: 'Home',
-  End: 'End', Ins: 'Insert', Del: 'Delete', Backspace: 'Backspace', Tab: 'Tab', Enter: 'Enter',
-  Esc: 'Esc: save and quit', 'Ctrl-C': 'Ctrl-C: quit without saving', Break: 'Break key' };
+  End: 'End', Ins: 'Ins', Del: 'Del', Backspace: 'Backspace', Tab: 'Tab', Enter: 'Enter',
+  Esc: 'Esc save and quit', 'Ctrl-C': 'Ctrl-C quit without saving', Break: 'Break key' };
 const ButtonOf = (name) => KEY_BUTTONS[name] || (/^[0-9]$/.test(name) ? name : null);
 
 let session;
