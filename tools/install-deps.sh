@@ -13,7 +13,8 @@ test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux screen libvter
                clang clang-format clang-tidy cppcheck libclang-rt-14-dev mandoc lintian dpkg-dev git
                lld binaryen chromium fonts-dejavu-core unzip
                g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
-               xvfb xdotool xterm kitty stterm rxvt-unicode mlterm alacritty libgl1-mesa-dri)
+               xvfb xdotool xterm kitty stterm rxvt-unicode mlterm alacritty libgl1-mesa-dri
+               orca at-spi2-core dbus-daemon)
 picture_packages=(chromium fonts-dejavu-core perl)
 case "$mode" in
   build) packages=("${build_packages[@]}") ;;

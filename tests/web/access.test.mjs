@@ -98,32 +98,38 @@ test('axe finds nothing in any state of the page, on a desktop or a phone', asyn
   }
 });
 
-test('the editor takes its keys as an application, named, with its keys said', () =>
+test('the editor takes its keys in a text entry, named, with its keys said', () =>
   WithPage(async (page) => {
     await Settle(page, await ChooseFile(page, USUAL));
-    const focused = await page.evaluate(() => {
+    const Focused = () => page.evaluate(() => {
       const element = document.activeElement;
-      const described = element.getAttribute('aria-describedby').split(' ')
-        .map((id) => document.getElementById(id).textContent).join(' ');
-      return { id: element.id, role: element.getAttribute('role'), described };
+      const described = (element.getAttribute('aria-describedby') || '').split(' ')
+        .map((id) => (id ? document.getElementById(id).textContent : '')).join(' ');
+      return { id: element.id, tag: element.tagName, described };
     });
-    assert.equal(focused.id, 'screen');
-    // A screen reader leaves its own keys (its browse mode) at an application.
-    assert.equal(focused.role, 'application');
-    const tree = await page.locator('#frame').ariaSnapshot();
-    assert.match(tree, /application "bmedit, the Blastmoor settings form"/);
-    assert.match(focused.described, /Mission: \d+\. Lower Limit = 2, Higher Limit = 19\./);
+    // A screen reader leaves its own keys (its browse mode) at a text entry.
+    let focused = await Focused();
+    assert.deepEqual([focused.id, focused.tag], ['typing', 'INPUT']);
+    assert.match(await page.locator('#frame').ariaSnapshot(),
+      /textbox "bmedit, the Blastmoor settings form"/);
+    assert.match(await page.locator('#field').textContent(),
+      /^Mission: \d+\. Lower Limit = 2, Higher Limit = 19\.$/);
     for (const said of ['Esc saves and quits', 'Ctrl-C quits without saving', 'Up, Down']) {
       assert.ok(focused.described.includes(said), `${said} in ${focused.described}`);
     }
+    // A click on the screen gives the entry the keys back.
+    await page.locator('h1').click();
+    await page.locator('#screen').click();
+    focused = await Focused();
+    assert.equal(focused.id, 'typing');
   }, DESKTOP));
 
-test('on a phone the digits\' input, a text entry, takes the keys, named', () =>
+test('on a phone the entry has the keys once the screen is tapped', () =>
   WithPage(async (page) => {
     await Settle(page, await ChooseFile(page, USUAL));
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'typing',
+      'no soft keyboard over the form at the start');
     await page.locator('#screen').tap();
-    const tree = await page.locator('#frame').ariaSnapshot();
-    assert.match(tree, /textbox "Digits for the setting"/);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
   }, PHONE));
 

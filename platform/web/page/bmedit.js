@@ -140,7 +140,7 @@
     run = state;
     ShowRunning(source);
     Draw(true);
-    canvas.focus();
+    FocusEditor();
     try {
       await Drive(state);
     } catch (error) {
@@ -217,13 +217,15 @@
     if (!text.includes(' ')) Send([CONTROL, 8]);
     for (const character of text.replace(' ', '')) Send([CHARACTER, character.codePointAt(0)]);
   };
-  let tapped = false;  // a touch or a pen, which has no keyboard of its own
-  canvas.onpointerdown = (event) => {
-    tapped = event.pointerType !== 'mouse';
-  };
-  canvas.onclick = () => {
-    if (tapped) typing.focus();
-  };
+  // The editor's keys go to #typing, a text entry: a screen reader lets a text entry have the
+  // keys (where a canvas, even as an application, leaves the arrows and the digits to the
+  // reader's own navigation). A finger has it only on asking, tapping the screen, so that
+  // the soft keyboard does not cover the form at every start.
+  function FocusEditor() {
+    if (matchMedia('(pointer: coarse)').matches) document.activeElement.blur();
+    else typing.focus({ preventScroll: true });
+  }
+  canvas.onclick = () => typing.focus();
   for (const [label, spoken, key = [CHARACTER, label.charCodeAt(0)], modifiers] of SOFT_KEYS) {
     const button = document.createElement('button');
     Object.assign(button, { type: 'button', textContent: label });
