@@ -201,6 +201,34 @@ test('a phone is offered neither a folder nor dropping; the footer says where it
     assert.match(await page.locator('footer').innerText(), /keys below the screen/);
   }, PHONE));
 
+test('the page describes itself, with PNG, touch and maskable icons beside the SVG', () =>
+  WithPage(async (page) => {
+    const head = await page.evaluate(() => ({
+      description: document.querySelector('meta[name="description"]')?.content,
+      theme: document.querySelector('meta[name="theme-color"]')?.content,
+      touch: document.querySelector('link[rel="apple-touch-icon"]')?.href,
+      manifest: document.querySelector('link[rel="manifest"]').href,
+    }));
+    assert.match(head.description, /Blastmoor save file/);
+    assert.equal(head.theme, '#0000aa');
+    const icons = await page.evaluate(async (address) =>
+      (await (await fetch(address)).json()).icons, head.manifest);
+    const maskable = icons.find((icon) => icon.purpose === 'maskable');
+    const png = icons.find((icon) => icon.type === 'image/png' && !icon.purpose);
+    assert.ok(maskable && png, JSON.stringify(icons));
+    // Each decodes at the size it claims.
+    for (const [source, sizes] of [[png.src, png.sizes], [maskable.src, maskable.sizes],
+      [head.touch, '192x192']]) {
+      const size = await page.evaluate(async (address) => {
+        const image = new Image();
+        image.src = address;
+        await image.decode();
+        return `${image.naturalWidth}x${image.naturalHeight}`;
+      }, new URL(source, head.manifest).href);
+      assert.equal(size, sizes, source);
+    }
+  }, PHONE));
+
 test('zoomed in to 200 and 300 %, the screen grows up to what the window holds', async () => {
   // Browser zoom as the page sees it: a window of 1280 by 800 device pixels, its CSS pixels
   // as many device pixels as the zoom says.
