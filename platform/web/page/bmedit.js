@@ -591,7 +591,7 @@
   // Shows the page's parts named, hides the others.
   function Show(...shown) {
     for (const id of ['choose', 'ask', 'file-name', 'frame', 'typing', 'keys', 'help', 'field',
-      'form-text', 'small', 'result', 'message']) $(id).hidden = !shown.includes(id);
+      'keys-said', 'form-text', 'small', 'result', 'message']) $(id).hidden = !shown.includes(id);
   }
 
   function ShowChooser() {
@@ -608,7 +608,7 @@
     $('help-keys').replaceChildren();
     $('settings').replaceChildren();
     $('field').textContent = '';
-    Show('file-name', 'frame', 'typing', 'keys', 'help', 'field', 'form-text');
+    Show('file-name', 'frame', 'typing', 'keys', 'help', 'field', 'keys-said', 'form-text');
     document.body.classList.add('running');
     scrollTo(0, 0);
   }
