@@ -164,7 +164,12 @@ std::string Quoted(const std::string& word) { return "'" + word + "'"; }
 void WriteSessionScript(const std::string& script, const std::string& game_directory,
                         const std::string& out) {
   std::ofstream file(script);
-  file << "cd " << Quoted(game_directory) << " || exit 1\n"
+  file << "cd " << Quoted(game_directory)
+       << " || exit 1\n"
+       // A VTE terminal marks its pseudo-terminal UTF-8 (iutf8) only once the shell runs:
+       // the settings are recorded after that, for up to a second.
+       << "for i in 1 2 3 4 5 6 7 8 9 10; do stty -a | grep -q -- ' iutf8' && break; "
+          "sleep 0.1; done\n"
        << "tty > " << Quoted(out + "/tty") << "\n"
        << "stty -g > " << Quoted(out + "/stty-before") << "\n"
        << Quoted(BMEDIT_STATE_PROBE) << " " << Quoted(out + "/before") << "\n"
