@@ -365,13 +365,15 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   ASSERT_FALSE(before.empty()) << "the probe before the run reported nothing";
   ASSERT_FALSE(after.empty()) << "the probe after the run reported nothing";
   // Asked where the emulator answers: DECRQSS for the cursor's style, the keyboard
-  // protocol's flags, DECRQM for the forms of the cursor keys and the keypad.
+  // protocol's flags, OSC 12 for the cursor's colour, DECRQM for the forms of the cursor
+  // keys and the keypad.
   struct Compared {
     const char* question;
     const char* check;
   };
   constexpr Compared kCompared[] = {{"cursor_style", "cursor style"},
                                     {"kitty_flags", "kitty flags"},
+                                    {"cursor_colour", "cursor colour"},
                                     {"cursor_keys", "keypad mode"},
                                     {"keypad", "keypad mode"}};
   for (const Compared& compared : kCompared) {
