@@ -69,6 +69,9 @@ void CompleteStart() {
   KeyStream::AwaitReplies(replies, static_cast<uint64_t>(g_start_up.asked_at_us / 1000));
   KeyInput::Take(g_start_up.typed, g_start_up.typed_length);
   if (replies.cursor_style_known) TerminalControl::SetFoundCursorStyle(replies.cursor_style);
+  if (replies.cursor_colour_seen) {
+    TerminalControl::SetFoundCursorColour(replies.cursor_colour, replies.cursor_colour_length);
+  }
   TerminalControl::EnterProgramScreen();  // the input is raw since Start
   // The frames show the PC's cursor shape from the first: leaving puts the terminal's back.
   TerminalControl::NoteCursorShapeChanged();

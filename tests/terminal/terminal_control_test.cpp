@@ -33,9 +33,8 @@ constexpr int kChildTimeoutMs = 10000;
 constexpr const char* kRestoreEnd = "\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l";
 // Autowrap off, the keypad's application mode (smkx).
 constexpr const char* kModes = "\x1b[?7l\x1b[?1h\x1b=";
-// The cursor's colour of its own, last on entering, and its reset, first on leaving.
+// The cursor's colour of its own, last on entering where the terminal said which it had.
 const std::string kColour = "\x1b]12;rgb:ff/ff/55\x1b\\";
-const std::string kColourReset = "\x1b]112\x1b\\";
 
 const TerminalControl::Capabilities kXterm{true, ScreenWriter::kDecscusr, false};
 
@@ -226,12 +225,12 @@ TEST(TerminalControlTest, TheProgramsScreenIsKeptApartAsTheTerminalsAnswerSays) 
     std::string restore;
   };
   const Case cases[] = {
-      {TerminalReplies::kAlternateWorks, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=" + kColour,
-       kColourReset + "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
-      {TerminalReplies::kAlternateIgnored, "\x1b[?7l\x1b[?1h\x1b=" + kColour,
-       kColourReset + "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h"},
-      {TerminalReplies::kAlternateUnknown, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=" + kColour,
-       kColourReset + "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
+      {TerminalReplies::kAlternateWorks,
+       "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=", "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
+      {TerminalReplies::kAlternateIgnored,
+       "\x1b[?7l\x1b[?1h\x1b=", "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h"},
+      {TerminalReplies::kAlternateUnknown, "\x1b[?1049h\x1b[?7l\x1b[?1h\x1b=",
+       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alternate);
@@ -411,10 +410,10 @@ TEST(TerminalControlTest, TheRestoreGivesBackTheSettingsAsFoundAndTheMainScreen)
   ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
   EXPECT_FALSE(SameSettings(SettingsOf(pty.slave), found));
-  EXPECT_EQ(ReadUntil(pty.master, kColour), std::string("\x1b[?1049h") + kModes + kColour);
+  EXPECT_EQ(ReadUntil(pty.master, kModes), std::string("\x1b[?1049h") + kModes);
   TerminalControl::Restore();
   EXPECT_TRUE(SameSettings(SettingsOf(pty.slave), found));
-  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), kColourReset + "\x1b[0m\x1b[?25h" + kRestoreEnd);
+  EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd), std::string("\x1b[0m\x1b[?25h") + kRestoreEnd);
   ClosePty(pty);
 }
 
@@ -426,13 +425,13 @@ TEST(TerminalControlTest, TheKittyFlagsArePushedOnEnteringAndPoppedFirstOnLeavin
   ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
   TerminalControl::UseKittyKeys();
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
-  const std::string entered = std::string("\x1b[?1049h") + kModes + "\x1b[>1u" + kColour;
-  EXPECT_EQ(ReadUntil(pty.master, kColour), entered);
+  const std::string entered = std::string("\x1b[?1049h") + kModes + "\x1b[>1u";
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), entered);
   TerminalControl::Restore();
   EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd),
-            kColourReset + "\x1b[<u\x1b[0m\x1b[?25h" + kRestoreEnd);
+            std::string("\x1b[<u\x1b[0m\x1b[?25h") + kRestoreEnd);
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
-  EXPECT_EQ(ReadUntil(pty.master, kColour), entered);
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), entered);
   TerminalControl::Restore();
   ClosePty(pty);
 }
@@ -449,8 +448,8 @@ TEST(TerminalControlTest, EnteringAScreenThatIsUpSetsOnlyTheModesAgain) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(TerminalControl::EnterProgramMode());
   TerminalControl::Restore();
   const std::string shown = ReadUntil(pty.master, kRestoreEnd);
-  EXPECT_EQ(shown, std::string("\x1b[?1049h") + kModes + "\x1b[>1u" + kColour + kModes + kModes +
-                       kModes + kColourReset + "\x1b[<u\x1b[0m\x1b[?25h" + kRestoreEnd);
+  EXPECT_EQ(shown, std::string("\x1b[?1049h") + kModes + "\x1b[>1u" + kModes + kModes + kModes +
+                       "\x1b[<u\x1b[0m\x1b[?25h" + kRestoreEnd);
   ClosePty(pty);
 }
 
@@ -472,10 +471,10 @@ TEST(TerminalControlTest, TheRestorePutsBackTheCursorStyleFound) {
     if (c.found >= 0) TerminalControl::SetFoundCursorStyle(static_cast<uint8_t>(c.found));
     ASSERT_TRUE(TerminalControl::EnterProgramMode());
     if (c.shape_shown) TerminalControl::NoteCursorShapeChanged();
-    ReadUntil(pty.master, kColour);
+    ReadUntil(pty.master, kModes);
     TerminalControl::Restore();
     EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd),
-              kColourReset + "\x1b[0m\x1b[?25h" + c.reset + kRestoreEnd);
+              std::string("\x1b[0m\x1b[?25h") + c.reset + kRestoreEnd);
     ClosePty(pty);
   }
 }
@@ -592,7 +591,7 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingABlockingOutputIsWrittenInSmallPi
     if (!saved_terminal) return "Save failed";
     if ((fcntl(TerminalControl::OutputFd(), F_GETFL) & O_NONBLOCK) != 0) return "not blocking";
     if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
-    ReadUntil(pty.master, kColour);
+    ReadUntil(pty.master, kModes);
     FillOutput(pty);
     // Some room, less than the frame needs: the filling drained from the terminal's side.
     const std::string frame(64 * 1024, 'x');
@@ -625,7 +624,7 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
     if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
     if (!TerminalSignals::Install()) return "Install failed";
     if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
-    ReadUntil(pty.master, kColour);
+    ReadUntil(pty.master, kModes);
     raise(SIGHUP);
     if (!TerminalSignals::BreakRequested()) return "SIGHUP did not request the break";
     const std::string frame(3000, 'y');
@@ -635,7 +634,7 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAWorkingTerminalIsStillRestoredWh
     TerminalControl::Restore();
     if (!SameSettings(SettingsOf(pty.slave), found)) return "the settings were not restored";
     const std::string shown = ReadUntil(pty.master, kRestoreEnd);
-    if (shown != frame + kColourReset + "\x1b[0m\x1b[?25h" + kRestoreEnd)
+    if (shown != frame + "\x1b[0m\x1b[?25h" + kRestoreEnd)
       return "shown: " + shown.substr(std::min<size_t>(shown.size(), frame.size()));
     return "";
   }));

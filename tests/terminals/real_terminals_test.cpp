@@ -164,7 +164,12 @@ std::string Quoted(const std::string& word) { return "'" + word + "'"; }
 void WriteSessionScript(const std::string& script, const std::string& game_directory,
                         const std::string& out) {
   std::ofstream file(script);
-  file << "cd " << Quoted(game_directory) << " || exit 1\n"
+  file << "cd " << Quoted(game_directory)
+       << " || exit 1\n"
+       // A VTE terminal marks its pseudo-terminal UTF-8 (iutf8) only once the shell runs:
+       // the settings are recorded after that, for up to a second.
+       << "for i in 1 2 3 4 5 6 7 8 9 10; do stty -a | grep -q -- ' iutf8' && break; "
+          "sleep 0.1; done\n"
        << "tty > " << Quoted(out + "/tty") << "\n"
        << "stty -g > " << Quoted(out + "/stty-before") << "\n"
        << Quoted(BMEDIT_STATE_PROBE) << " " << Quoted(out + "/before") << "\n"
@@ -360,13 +365,15 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   ASSERT_FALSE(before.empty()) << "the probe before the run reported nothing";
   ASSERT_FALSE(after.empty()) << "the probe after the run reported nothing";
   // Asked where the emulator answers: DECRQSS for the cursor's style, the keyboard
-  // protocol's flags, DECRQM for the forms of the cursor keys and the keypad.
+  // protocol's flags, OSC 12 for the cursor's colour, DECRQM for the forms of the cursor
+  // keys and the keypad.
   struct Compared {
     const char* question;
     const char* check;
   };
   constexpr Compared kCompared[] = {{"cursor_style", "cursor style"},
                                     {"kitty_flags", "kitty flags"},
+                                    {"cursor_colour", "cursor colour"},
                                     {"cursor_keys", "keypad mode"},
                                     {"keypad", "keypad mode"}};
   for (const Compared& compared : kCompared) {

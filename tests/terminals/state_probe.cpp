@@ -38,6 +38,7 @@ constexpr Question kQuestions[] = {
      "8\x1b[6n"},
     {"cursor_style", "\x1bP$q q\x1b\\"},   // DECRQSS for DECSCUSR
     {"kitty_flags", "\x1b[?u"},            // the keyboard protocol's flags
+    {"cursor_colour", "\x1b]12;?\x1b\\"},  // OSC 12: the cursor's colour
     {"alternate_screen", "\x1b[?1049$p"},  // DECRQM: 1 set, 2 reset
     {"autowrap", "\x1b[?7$p"},             // DECRQM for DECAWM
     {"cursor_keys", "\x1b[?1$p"},          // DECRQM for DECCKM: the cursor keys' forms

@@ -9,6 +9,8 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr uint32_t kParameterCap = 65535;
 // The C1 controls of an answer in 8-bit form: alone in an 8-bit locale, after C2 in UTF-8.
 constexpr uint8_t kDcs8 = 0x90;
+constexpr uint8_t kOsc8 = 0x9D;
+constexpr uint8_t kBel = 0x07;
 constexpr uint8_t kCsi8 = 0x9B;
 constexpr uint8_t kSt8 = 0x9C;
 constexpr uint8_t kUtf8C1Lead = 0xC2;
@@ -53,7 +55,14 @@ bool NamesRgb(const uint8_t* body, size_t length) {
 }
 
 // How an answer's control begins: ESC and its 7-bit letter, or the C1 control itself.
-enum Control : uint8_t { kNoControl, kControlIncomplete, kCsiControl, kDcsControl, kStControl };
+enum Control : uint8_t {
+  kNoControl,
+  kControlIncomplete,
+  kCsiControl,
+  kDcsControl,
+  kOscControl,
+  kStControl,
+};
 struct ControlAt {
   Control control;
   size_t length;
@@ -69,6 +78,7 @@ ControlAt ControlOf(const uint8_t* bytes, size_t length, bool utf8) {
   Control control = kNoControl;
   if (code == (seven_bit ? '[' : kCsi8)) control = kCsiControl;
   if (code == (seven_bit ? 'P' : kDcs8)) control = kDcsControl;
+  if (code == (seven_bit ? ']' : kOsc8)) control = kOscControl;
   if (code == (seven_bit ? '\\' : kSt8)) control = kStControl;
   return ControlAt{control, control == kNoControl ? 0 : two_bytes ? 2u : 1u};
 }
@@ -104,6 +114,32 @@ Answer StringAnswerAt(const uint8_t* bytes, size_t length, size_t opened, bool u
   return Answer{kDirectColour, answer_length, rgb ? 1u : 0u, 0};
 }
 
+// OSC 12 ; colour, ended by ST or BEL: the colour's name is `first` bytes in, `second` long.
+Answer ColourAnswerAt(const uint8_t* bytes, size_t length, size_t opened, bool utf8) {
+  const Answer incomplete{kIncomplete, 0, 0, 0};
+  constexpr char kOpening[] = "12;";
+  const size_t body = opened + sizeof kOpening - 1;
+  for (size_t i = opened; i < body; ++i) {
+    if (i == length) return incomplete;
+    if (bytes[i] != static_cast<uint8_t>(kOpening[i - opened])) return kNoAnswer;
+  }
+  size_t end = body;
+  while (end < length && bytes[end] >= 0x20 && bytes[end] < 0x7F) {
+    if (end - body == kLongestColourName) return kNoAnswer;
+    ++end;
+  }
+  if (end == length) return incomplete;
+  if (bytes[end] == kBel) {
+    return Answer{kCursorColour, end + 1, static_cast<uint32_t>(body),
+                  static_cast<uint32_t>(end - body)};
+  }
+  const ControlAt terminator = ControlOf(bytes + end, length - end, utf8);
+  if (terminator.control == kControlIncomplete) return incomplete;
+  if (terminator.control != kStControl || end == body) return kNoAnswer;
+  return Answer{kCursorColour, end + terminator.length, static_cast<uint32_t>(body),
+                static_cast<uint32_t>(end - body)};
+}
+
 // The answer that starts at `bytes`, if one does: CSI row ; column R, CSI ? flags u,
 // CSI > params c or CSI ? params c, the parameters being digits and semicolons, or the
 // answers in DCS strings; each control in its 7-bit or its 8-bit form.
@@ -113,6 +149,9 @@ Answer AnswerAt(const uint8_t* bytes, size_t length, bool utf8) {
   if (opening.control == kControlIncomplete) return answer;
   if (opening.control == kDcsControl) {
     return StringAnswerAt(bytes, length, opening.length, utf8);
+  }
+  if (opening.control == kOscControl) {
+    return ColourAnswerAt(bytes, length, opening.length, utf8);
   }
   if (opening.control != kCsiControl) return kNoAnswer;
   const size_t opened = opening.length;
@@ -155,6 +194,8 @@ bool Awaited(Kind kind, const Replies& replies) {
       return !replies.cursor_style_seen;
     case kDirectColour:
       return !replies.direct_colour_seen;
+    case kCursorColour:
+      return !replies.cursor_colour_seen;
     case kSecondary:
       return !replies.secondary_seen;
     case kPrimary:
@@ -187,6 +228,10 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
   } else if (answer.kind == kDirectColour) {
     replies.direct_colour_seen = true;
     replies.direct_colour = answer.first != 0;
+  } else if (answer.kind == kCursorColour) {
+    replies.cursor_colour_seen = true;
+    replies.cursor_colour_length = static_cast<uint8_t>(answer.second);
+    memcpy(replies.cursor_colour, bytes + answer.first, answer.second);
   } else if (answer.kind == kSecondary) {
     replies.secondary_seen = true;
     replies.terminal_type = Narrow(answer.first);

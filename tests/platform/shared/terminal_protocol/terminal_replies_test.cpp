@@ -226,6 +226,39 @@ TEST(TerminalRepliesTest, AnswersInEightBitFormComeOutAsTheSevenBitOnes) {
                                             head.size(), replies));
 }
 
+// The cursor's colour (OSC 12), by name as the terminal gives it, ended by ST or BEL, so that
+// the end can put it back.
+TEST(TerminalRepliesTest, TheCursorColourIsTakenByItsName) {
+  struct Case {
+    const char* bytes;
+    const char* left;
+    const char* name;  // null: not seen
+  };
+  const std::string long_name(41, 'c');
+  const std::string too_long = "\x1b]12;" + long_name + "\x1b\\";
+  const Case cases[] = {
+      {"\x1b]12;rgb:cccc/cccc/cccc\x1b\\", "", "rgb:cccc/cccc/cccc"},
+      {"\x1b]12;rgb:cc/cc/cc\x07", "", "rgb:cc/cc/cc"},
+      {"\x9d"
+       "12;#ffffff\x9c",
+       "", "#ffffff"},
+      {"\x1b]12;\x1b\\", "\x1b]12;\x1b\\", nullptr},  // no name: no answer
+      {"\x1b]11;rgb:0/0/0\x07", "\x1b]11;rgb:0/0/0\x07", nullptr},
+      {too_long.c_str(), too_long.c_str(), nullptr},
+      {"\x1b]12;rgb:cc", "\x1b]12;rgb:cc", nullptr},  // the rest yet to come
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes + 1);
+    const Picked picked = Extract(c.bytes);
+    EXPECT_EQ(picked.left, c.left);
+    EXPECT_EQ(picked.replies.cursor_colour_seen, c.name != nullptr);
+    if (c.name != nullptr) {
+      EXPECT_EQ(std::string(picked.replies.cursor_colour, picked.replies.cursor_colour_length),
+                c.name);
+    }
+  }
+}
+
 // The start of an answer given up on, and its rest coming alone much later.
 TEST(TerminalRepliesTest, TheRestOfAnAnswerIsKnownByItsStart) {
   TerminalReplies::Replies replies{};
