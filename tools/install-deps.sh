@@ -14,7 +14,8 @@ test_packages=(g++-multilib binutils libgtest-dev pkg-config tmux screen libvter
                lld binaryen chromium fonts-dejavu-core unzip zip
                g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
                xvfb xdotool xterm kitty stterm rxvt-unicode mlterm alacritty libgl1-mesa-dri
-               attr e2fsprogs bindfs fuse3)
+               attr e2fsprogs bindfs fuse3 pterm konsole xfce4-terminal dbus-daemon orca
+               at-spi2-core)
 picture_packages=(chromium fonts-dejavu-core perl)
 case "$mode" in
   build) packages=("${build_packages[@]}") ;;

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/shared/pc/pc_model.h"
 #include "platform/shared/terminal_protocol/key_stream.h"
 #include "platform/terminal/terminal_control.h"
 #include "platform/terminal/terminal_session.h"
@@ -61,6 +62,7 @@ void ReadInput() {
   const ssize_t count = read(TerminalControl::InputFd(), bytes, sizeof bytes);
   if (count > 0) {
     KeyStream::Feed(bytes, static_cast<size_t>(count), NowMs());
+    TerminalSession::TakeLateAnswers();
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     g_input_ended = true;  // end of input, or the terminal hung up
   }
@@ -81,8 +83,10 @@ void Take(const uint8_t* bytes, size_t length) {
 void Pump(int64_t timeout_ms) {
   TerminalSession::HandleSignals();
   if (BreakPending()) return;
-  // Read however many keys wait, so that the break is seen behind any number of them.
-  const int64_t wait_ms = Nearer(timeout_ms, KeyStream::MsUntilExpiry(NowMs()));
+  // Read however many keys wait, so that the break is seen behind any number of them; never
+  // block while a key can be read (a stop just now queued the Esc read before it).
+  const int64_t wait_ms =
+      PcModel::KeyWaiting() ? 0 : Nearer(timeout_ms, KeyStream::MsUntilExpiry(NowMs()));
   const Ready ready = WaitForTerminal(wait_ms, false);
   if (ready.failed) g_input_ended = true;
   if (ready.wake) TerminalSession::HandleSignals();

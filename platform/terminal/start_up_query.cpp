@@ -40,7 +40,8 @@ Questions JoinQuestions(bool ask_control_strings) {
   Questions questions{};
   for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
     const bool control_string = question.answer == TerminalReplies::kCursorStyle ||
-                                question.answer == TerminalReplies::kDirectColour;
+                                question.answer == TerminalReplies::kDirectColour ||
+                                question.answer == TerminalReplies::kCursorColour;
     if (control_string && !ask_control_strings) continue;
     const size_t size = strlen(question.bytes);
     memcpy(questions.bytes + questions.length, question.bytes, size);
@@ -53,6 +54,7 @@ Questions JoinQuestions(bool ask_control_strings) {
 
 void Send(Result& result) {
   result = Result{};
+  result.replies.utf8 = TerminalControl::CurrentCapabilities().utf8;
   result.asked_at_us = NowUs();
   const Questions questions =
       JoinQuestions(TerminalControl::CurrentCapabilities().cursor_style == ScreenWriter::kDecscusr);

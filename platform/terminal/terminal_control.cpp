@@ -17,7 +17,7 @@
 namespace TerminalControl {
 namespace {
 
-constexpr size_t kSequenceCapacity = 96;
+constexpr size_t kSequenceCapacity = 160;
 // Once the break is pending: how long the terminal may take to make room for more output
 // before it counts as stalled, and how much goes out in one write (a blocking write waits
 // for room for all of it, which a stalled terminal never makes).
@@ -36,6 +36,14 @@ constexpr const char* kPopKittyFlags = "\x1b[<u";
 constexpr const char* kKeypadApplication = "\x1b[?1h\x1b=";
 constexpr const char* kKeypadNumeric = "\x1b[?1l\x1b>";
 constexpr const char* kAutowrapOff = "\x1b[?7l";
+// OSC 12: the cursor's colour. Most emulators draw a block cursor by swapping the cell's
+// colours, and the field's fill (the shaded block) looks the same swapped: in a colour of its
+// own (the PC's yellow, neither the field's white nor its blue) the cursor shows on it in both
+// shapes. Set only where the terminal said which colour it had, which every restore puts
+// back by name (OSC 112, the reset, is not known everywhere).
+constexpr const char* kCursorColour = "\x1b]12;rgb:ff/ff/55\x1b\\";
+constexpr const char* kCursorColourSet = "\x1b]12;";
+constexpr const char* kStringEnd = "\x1b\\";
 constexpr uint8_t kNoStyleFound = 0xFF;
 
 struct Sequence {
@@ -55,9 +63,13 @@ struct State {
   Sequence enter[kAlternateStates][2]{};
   Sequence reassert{};  // the modes alone, for a screen that is up already
   uint8_t found_style = kNoStyleFound;
-  // Index: as above, the shape the program chose reset (1) or the terminal's left alone (0),
-  // the kitty flags popped (1) or never pushed (0).
-  Sequence restore[kAlternateStates][2][2]{};
+  char found_colour[TerminalReplies::kLongestColourName + 1]{};  // empty: none answered
+  // Index: the set in use or being built (`restore_set` is in use: a style that comes later
+  // is built into the other, so that a signal handler always finds one whole); as above; the
+  // shape the program chose reset (1) or the terminal's left alone (0), the kitty flags
+  // popped (1) or never pushed (0).
+  Sequence restore[2][kAlternateStates][2][2]{};
+  volatile sig_atomic_t restore_set = 0;
   volatile sig_atomic_t alternate = TerminalReplies::kAlternateUnknown;
   volatile sig_atomic_t screen_entered = 0;  // the program's screen is up: leaving restores it
   volatile sig_atomic_t shape_changed = 0;
@@ -110,6 +122,10 @@ void AppendShapeReset(Sequence& sequence, const Capabilities& capabilities) {
 
 void BuildSequences() {
   const Capabilities& capabilities = g_terminal.capabilities;
+  const sig_atomic_t building = g_terminal.restore_set != 0 ? 0 : 1;
+  // The Linux console knows no cursor colour (nor OSC 12): it keeps its own.
+  const bool cursor_colour =
+      capabilities.cursor_style == ScreenWriter::kDecscusr && g_terminal.found_colour[0] != '\0';
   g_terminal.reassert = Sequence{};
   Append(g_terminal.reassert, kAutowrapOff);
   Append(g_terminal.reassert, kKeypadApplication);
@@ -122,9 +138,15 @@ void BuildSequences() {
       Append(enter, kAutowrapOff);
       Append(enter, kKeypadApplication);
       if (kitty != 0) Append(enter, kPushKittyFlags);
+      if (cursor_colour) Append(enter, kCursorColour);
       for (size_t shape = 0; shape < 2; ++shape) {
-        Sequence& restore = g_terminal.restore[state][shape][kitty];
+        Sequence& restore = g_terminal.restore[building][state][shape][kitty];
         restore = Sequence{};
+        if (cursor_colour) {
+          Append(restore, kCursorColourSet);
+          Append(restore, g_terminal.found_colour);
+          Append(restore, kStringEnd);
+        }
         if (kitty != 0) Append(restore, kPopKittyFlags);
         Append(restore, "\x1b[0m");
         if (screen.clears_at_end) Append(restore, "\x1b[H\x1b[2J");
@@ -136,6 +158,7 @@ void BuildSequences() {
       }
     }
   }
+  g_terminal.restore_set = building;  // whole: from here on a restore takes it
 }
 
 // poll answers POLLNVAL for a descriptor that is open when it cannot wait on its device:
@@ -315,6 +338,7 @@ bool Save(int input_fd, int output_fd, const Capabilities& capabilities) {
   g_terminal.own_output_fd = OpenOwnOutput(output_fd);
   g_terminal.output_fd = g_terminal.own_output_fd >= 0 ? g_terminal.own_output_fd : output_fd;
   g_terminal.found_style = kNoStyleFound;
+  g_terminal.found_colour[0] = '\0';
   g_terminal.capabilities = capabilities;
   g_terminal.alternate = TerminalReplies::kAlternateUnknown;
   g_terminal.screen_entered = 0;
@@ -369,18 +393,27 @@ void UseKittyKeys() {
   if (g_terminal.screen_entered == 0) g_terminal.kitty_keys = 1;
 }
 
-void SetFoundCursorStyle(uint8_t style) {
+void SetFoundCursorColour(const char* name, size_t length) {
   if (g_terminal.screen_entered != 0 || !g_terminal.saved_valid) return;
-  g_terminal.found_style = style;
+  if (length > TerminalReplies::kLongestColourName) return;
+  memcpy(g_terminal.found_colour, name, length);
+  g_terminal.found_colour[length] = '\0';
   BuildSequences();  // nothing reads them until the screen is entered
+}
+
+void SetFoundCursorStyle(uint8_t style) {
+  if (!g_terminal.saved_valid || style == g_terminal.found_style) return;
+  g_terminal.found_style = style;
+  BuildSequences();
 }
 
 void Restore() {
   if (!g_terminal.saved_valid) return;
   if (g_terminal.screen_entered != 0) {
     const Sequence& restore =
-        g_terminal.restore[g_terminal.alternate][g_terminal.shape_changed != 0 ? 1 : 0]
-                          [g_terminal.kitty_keys != 0 ? 1 : 0];
+        g_terminal
+            .restore[g_terminal.restore_set][g_terminal.alternate]
+                    [g_terminal.shape_changed != 0 ? 1 : 0][g_terminal.kitty_keys != 0 ? 1 : 0];
     WriteBytes(reinterpret_cast<const uint8_t*>(restore.bytes), restore.length);
     g_terminal.screen_entered = 0;
   }

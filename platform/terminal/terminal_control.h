@@ -42,23 +42,30 @@ void SetAlternateScreen(TerminalReplies::AlternateScreen alternate);
 // "disambiguate escape codes" (CSI > 1 u), and every restore pops it (CSI < u) first. Only
 // before the program's screen is first entered.
 void UseKittyKeys();
+// The cursor colour the terminal answered it had (OSC 12's name for it, `length` bytes, not
+// ended): the program's screen gives the cursor a colour of its own, and every restore puts
+// this one back. Without it the colour is left alone. Only before the program's screen is
+// first entered (and only for a terminal whose cursor is set by DECSCUSR).
+void SetFoundCursorColour(const char* name, size_t length);
 // The cursor style the terminal answered it had (DECSCUSR's parameter): every restore puts it
 // back exactly. Without it a restore resets a shape the program changed to the terminal's
-// default (CSI 0 SP q). Only before the program's screen is first entered.
+// default (CSI 0 SP q). Also once the screen is up (an answer that came late): a signal
+// handler's restore finds the sequences whole before and after.
 void SetFoundCursorStyle(uint8_t style);
 // Raw input as EnterRawInput, then EnterProgramScreen. False when the settings are refused.
 bool EnterProgramMode();
 // The program's screen (the alternate screen unless the terminal ignores it), autowrap off,
 // the keypad's application mode (terminfo's smkx: st's Ins and Del then send CSI 2 ~ and
-// CSI 3 ~), the kitty keys when used. Where the screen is up already (a continue without a
-// stop) only the modes are set again: nothing is entered or pushed twice. Pre: raw input.
+// CSI 3 ~), the kitty keys when used, the cursor in a colour of its own (where the terminal
+// said which colour it had). Where the screen is up already (a continue without a stop) only the
+// modes are set again: nothing is entered or pushed twice. Pre: raw input.
 void EnterProgramScreen();
 // The program has changed the cursor's shape: leaving resets it to the terminal's default.
 void NoteCursorShapeChanged();
-// Settings as found; once the program's screen was entered, also the kitty flags popped, the
-// main screen (or a cleared one where the alternate screen is ignored or not known to work),
-// colours reset, cursor visible in the shape found, the keypad's numeric mode (rmkx),
-// autowrap on; input not yet read is discarded.
+// Settings as found; once the program's screen was entered, also the cursor's colour put back,
+// the kitty flags popped, the main screen (or a cleared one where the alternate screen is
+// ignored or not known to work), colours reset, cursor visible in the shape found, the
+// keypad's numeric mode (rmkx), autowrap on; input not yet read is discarded.
 // Async-signal-safe. Once the break is pending it does not wait for a stalled terminal: the
 // screen's part is dropped and the settings are set without waiting for the output to drain.
 void Restore();

@@ -66,9 +66,12 @@ void CompleteStart() {
     TerminalControl::UseKittyKeys();
     KeyStream::SetKittyKeys(true);
   }
-  KeyStream::AwaitReplies(replies);
+  KeyStream::AwaitReplies(replies, static_cast<uint64_t>(g_start_up.asked_at_us / 1000));
   KeyInput::Take(g_start_up.typed, g_start_up.typed_length);
   if (replies.cursor_style_known) TerminalControl::SetFoundCursorStyle(replies.cursor_style);
+  if (replies.cursor_colour_seen) {
+    TerminalControl::SetFoundCursorColour(replies.cursor_colour, replies.cursor_colour_length);
+  }
   TerminalControl::EnterProgramScreen();  // the input is raw since Start
   // The frames show the PC's cursor shape from the first: leaving puts the terminal's back.
   TerminalControl::NoteCursorShapeChanged();
@@ -98,6 +101,13 @@ void Present() {
 }
 
 void Bell() { g_bell_pending = true; }
+
+void TakeLateAnswers() {
+  // The cursor's style may come after the start-up wait, over a slow link: the end puts it
+  // back all the same.
+  const TerminalReplies::Replies& replies = KeyStream::RepliesSoFar();
+  if (replies.cursor_style_known) TerminalControl::SetFoundCursorStyle(replies.cursor_style);
+}
 
 void HandleSignals() {
   TerminalSignals::ClearWake();

@@ -24,6 +24,9 @@ void CompleteStart();
 void Present();
 // Rings the terminal's bell with the next frame, after its drawing.
 void Bell();
+// Uses the start-up answers that came after the start-up wait (the cursor's style, put back
+// at the end): after every read of the terminal's input.
+void TakeLateAnswers();
 // Acts on the signals that arrived: a resize repaints at once; a stop restores the terminal,
 // stops, and on continuing re-enters the program mode and repaints everything.
 void HandleSignals();

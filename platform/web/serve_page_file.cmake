@@ -3,12 +3,28 @@
 # What a visitor downloads is the page's size. The page's own way of writing makes this safe
 # without parsing: no text spans lines, a JavaScript comment stands alone on its line or
 # after two spaces (which no string holds before "// "), and a CSS comment holds no "*".
-# @BMEDIT_VERSION@ and @BMEDIT_RELEASE_DATE@ become VERSION and RELEASE_DATE.
+# @BMEDIT_VERSION@ and @BMEDIT_RELEASE_DATE@ become VERSION and RELEASE_DATE. A picture is
+# copied as it is. With VERSION_OF (a list of the served files), "@PAGE_VERSION@" becomes the
+# first 16 hexadecimal digits of a digest of them all.
+get_filename_component(extension ${SOURCE} LAST_EXT)
+if(extension STREQUAL ".png")
+  configure_file(${SOURCE} ${TARGET} COPYONLY)
+  return()
+endif()
 file(READ ${SOURCE} text)
 string(REPLACE "@BMEDIT_VERSION@" "${VERSION}" text "${text}")
 string(REPLACE "@BMEDIT_RELEASE_DATE@" "${RELEASE_DATE}" text "${text}")
+if(VERSION_OF)
+  set(digests "")
+  foreach(served ${VERSION_OF})
+    file(SHA256 ${served} digest)
+    string(APPEND digests "${digest}")
+  endforeach()
+  string(SHA256 version "${digests}")
+  string(SUBSTRING "${version}" 0 16 version)
+  string(REPLACE "@PAGE_VERSION@" "${version}" text "${text}")
+endif()
 set(text "\n${text}")
-get_filename_component(extension ${SOURCE} LAST_EXT)
 if(extension MATCHES "^\\.(html|css|js)$")
   string(REGEX REPLACE "\n[ ]+" "\n" text "${text}")
 endif()

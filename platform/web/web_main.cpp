@@ -111,6 +111,23 @@ __attribute__((export_name("bmedit_record_bytes"))) uint32_t bmedit_record_bytes
   return RecordBytes();
 }
 
+// Where the form shows setting `index` (in the form's order): its row, then its value's
+// column and width, from the lowest byte; 0 past the last setting. The page reads the labels
+// and values there and gives all eight as text beside the screen.
+__attribute__((export_name("bmedit_setting"))) uint32_t bmedit_setting(uint32_t index) {
+  if (index >= Editor::kSettingCount) return 0;
+  const Editor::SettingRow& setting = Editor::kSettings[index];
+  return uint32_t{setting.row} | uint32_t{setting.value_column} << 8 |
+         uint32_t{setting.width} << 16;
+}
+// The limits of setting `index`: its lower one, or with `upper` set its higher one.
+__attribute__((export_name("bmedit_setting_limit"))) int32_t bmedit_setting_limit(uint32_t index,
+                                                                                  uint32_t upper) {
+  if (index >= Editor::kSettingCount) return 0;
+  const Editor::SettingRow& setting = Editor::kSettings[index];
+  return upper != 0 ? setting.upper : setting.lower;
+}
+
 // Where the page puts the name (UTF-8, up to 255 bytes) for bmedit_zip.
 __attribute__((export_name("bmedit_zip_name"))) uint32_t bmedit_zip_name() {
   return Address(g_zip_name);

@@ -348,9 +348,9 @@ TEST(TerminalEndToEnd, AStopFromOutsideRestoresTheTerminalAndAContinueRedrawsEve
   EXPECT_EQ(run.Row(1), kSaved);
 }
 
-// The stop discards the terminal's unread input: the start of a sequence read before it
-// (here a lone ESC, whose rest never comes) must not turn into Esc, which saves, after it.
-TEST(TerminalEndToEnd, AStopBetweenTheHalvesOfASequenceLeavesNoEscBehind) {
+// The stop discards the terminal's unread input, but a lone ESC read before it (still waiting
+// for what may follow it) was typed: it is the Esc key, and saves once the program goes on.
+TEST(TerminalEndToEnd, AnEscReadBeforeAStopIsKept) {
   Game game;
   RunOptions options;
   options.prefix = "ESCDELAY=1000 LC_ALL=C.UTF-8";
@@ -363,13 +363,41 @@ TEST(TerminalEndToEnd, AStopBetweenTheHalvesOfASequenceLeavesNoEscBehind) {
   ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
   ASSERT_TRUE(run.WaitForStop());
   run.Continue();
-  ASSERT_TRUE(run.WaitUntil([&] { return run.tmux().State().alternate_screen; }));
-  ASSERT_TRUE(run.WaitForText(4, 0, "Mission   : 8\u2592")) << run.Row(4);
-  EXPECT_FALSE(run.WaitForEnd(1500)) << "the ESC from before the stop became the Esc key";
-  run.tmux().SendKeys({"Escape"});
-  ASSERT_TRUE(run.WaitForEnd());
+  ASSERT_TRUE(run.WaitForEnd()) << "the Esc from before the stop was lost";
   EXPECT_EQ(run.ExitStatus(), 0);
   EXPECT_EQ(game.Bytes()[OffsetOf(kMission)], 7);  // Mission 8
+}
+
+// Keys typed before the program is up, and while it is stopped, wait for it: raw mode is
+// entered without discarding what the terminal holds. Home, 1 and Esc make Mission 15.
+TEST(TerminalEndToEnd, KeysTypedBeforeTheStartAndDuringAStopAreKept) {
+  const std::string keys = "\x1b[H1\x1b";
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "typed during a stop" : "typed before the start");
+    Game game;
+    RunOptions options;
+    if (!stopped) options.before = "sleep 1";
+    ProgramRun run(game.Path(), options);
+    if (stopped) {
+      WaitForForm(run);
+      ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
+      ASSERT_TRUE(run.WaitForStop());
+    }
+    run.tmux().SendBytes(keys);
+    if (stopped) {
+      ASSERT_TRUE(run.WaitUntil([&] {  // the terminal's own echo: the keys are in its buffer
+        for (const std::string& row : run.tmux().Rows()) {
+          if (row.find("^[[H1^[") != std::string::npos) return true;
+        }
+        return false;
+      }));
+      run.Continue();
+    } else {
+      ASSERT_TRUE(run.WaitUntil([&] { return run.Pid() > 0; }));
+    }
+    EXPECT_TRUE(run.WaitForEnd()) << "the keys were lost: " << run.Row(4);
+    EXPECT_EQ(game.Bytes()[OffsetOf(kMission)], 14);  // Mission 15
+  }
 }
 
 TEST(TerminalEndToEnd, AResizeRepaintsAtOnceAndASmallTerminalKeepsWorking) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/shared/terminal_protocol/erase_colours.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/record_layout.h"
 #include "tests/terminal/pseudo_terminal.h"
@@ -252,6 +253,96 @@ TEST_F(HostileTerminalTest, ASplitAnswersTailIsNoKeys) {
   run.ReadFor(200);
   EXPECT_EQ(run.Shown().find('\a'), std::string::npos) << "a key beeped";
   SaveMissionSeven(run);
+}
+
+// Every answer 150 ms late (after the start-up wait), the primary attributes' ESC alone and
+// their rest 60 ms after it, as over a slow link: that ESC is no Esc (which would save and
+// quit), and the cursor style answered late is the one put back at the end.
+TEST_F(HostileTerminalTest, AnswersThatComeLateAndSplitAfterAnEscAreNoKeys) {
+  const std::string answers = kXtermAnswers;
+  const size_t last_esc = answers.rfind('\x1b');
+  PtyRun run(game_.Path());
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.ReadUntil(kQuestionsEnd));
+  run.ReadFor(150);
+  run.Type(answers.substr(0, last_esc + 1));
+  run.ReadFor(60);
+  run.Type(answers.substr(last_esc + 1));
+  ASSERT_TRUE(run.ReadUntil(kFormShown));
+  run.ReadFor(600);
+  EXPECT_EQ(run.Shown().find(kSaved), std::string::npos) << "the answer's ESC saved";
+  SaveMissionSeven(run);
+  EXPECT_NE(run.Shown().find("\x1b[?25h\x1b[6 q"), std::string::npos) << "the style not put back";
+  EXPECT_EQ(run.Shown().find("\x1b[0 q"), std::string::npos) << "the style reset instead";
+}
+
+// A terminal in 8-bit mode answers with C1 controls (here in UTF-8: C2 9B, C2 90, C2 9C):
+// nothing of them is typed into the form, and the style they tell is put back.
+TEST_F(HostileTerminalTest, AnswersInEightBitFormAreNoKeys) {
+  PtyRun run(game_.Path());
+  StartAnswered(run,
+                "\xc2\x9b"
+                "1;1R\xc2\x9b"
+                "1;1R\xc2\x90"
+                "1$r6 q\xc2\x9c\xc2\x90"
+                "1+r524742\xc2\x9c\xc2\x9b>41;379;0c\xc2\x9b?64;1;2;6;22c");
+  run.ReadFor(200);
+  EXPECT_EQ(run.Shown().find('\a'), std::string::npos) << "a key beeped";
+  SaveMissionSeven(run);
+  EXPECT_NE(run.Shown().find("\x1b[?25h\x1b[6 q"), std::string::npos) << "the style not put back";
+}
+
+// A cursor-style answer broken off before its ST (as a multiplexer may leave it): the keys
+// typed after it are keys once the string's time is up, however closely they follow each
+// other, and the first of them within it is lost rather than the rest.
+TEST_F(HostileTerminalTest, AStringThatNeverEndsSwallowsNoKeysAfterItsTime) {
+  PtyRun run(game_.Path());
+  StartAnswered(run, "\x1b[1;1R\x1b[1;1R\x1bP1$r2 q\x1b[>41;379;0c\x1b[?64;1;2;6;22c");
+  for (const char* key : {"1", "\x7f", "7", "\x1b"}) {
+    run.ReadFor(300);
+    run.Type(key);
+  }
+  ExpectSavedMissionSeven(run);
+}
+
+// An Esc typed just before a stop (within its delay, so still waiting for what may follow):
+// the stop discards the unread input, but the Esc read already is kept and saves.
+TEST_F(HostileTerminalTest, AnEscTypedJustBeforeAStopIsKept) {
+  PtyRun run(game_.Path());
+  StartAnswered(run, kXtermAnswers);
+  for (const char* key : {"\x7f", "7"}) {
+    run.Type(key);
+    run.ReadFor(120);
+  }
+  run.Type("\x1b");
+  run.ReadFor(10);
+  ASSERT_EQ(kill(run.Pid(), SIGTSTP), 0);
+  run.ReadFor(100);
+  kill(run.Pid(), SIGCONT);  // where the stop took effect
+  ExpectSavedMissionSeven(run);
+}
+
+// Inside GNU screen (its secondary attributes say so), which erases in its default colours:
+// no erase goes out while another background is set, from the first frame to the last, and
+// on a larger terminal the margin beyond the screen is drawn blank by blank in the border's
+// colour (below the screen, whole rows of 100 blanks); a terminal that erases in colour
+// needs neither.
+TEST_F(HostileTerminalTest, InsideGnuScreenNothingIsErasedInColour) {
+  for (const bool screen : {true, false}) {
+    SCOPED_TRACE(screen ? "GNU screen" : "xterm");
+    game_.WriteProfile(SampleProfile());
+    PtyRun run(game_.Path());
+    StartAnswered(run, screen ? "\x1b[1;1R\x1b[1;1R\x1b[>83;40900;0c\x1b[?1;2c" : kXtermAnswers);
+    const size_t questions_end = run.Shown().find(kQuestionsEnd) + 3;
+    const size_t resized = run.Shown().size();
+    run.Resize(100, 30);
+    run.ReadFor(300);
+    EXPECT_EQ(E2e::CountOf(run.Shown(), std::string(100, ' '), resized) >= 5, screen);
+    SaveMissionSeven(run);
+    if (screen) {
+      EXPECT_EQ(EraseColours::ErasedInColour(run.Shown().substr(questions_end)), "");
+    }
+  }
 }
 
 // Alt-Shift-P and Alt-] begin a control string as typed; the keys typed after them at human

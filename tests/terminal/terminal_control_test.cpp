@@ -33,6 +33,8 @@ constexpr int kChildTimeoutMs = 10000;
 constexpr const char* kRestoreEnd = "\x1b[?1l\x1b>\x1b[?7h\x1b[?1049l";
 // Autowrap off, the keypad's application mode (smkx).
 constexpr const char* kModes = "\x1b[?7l\x1b[?1h\x1b=";
+// The cursor's colour of its own, last on entering where the terminal said which it had.
+const std::string kColour = "\x1b]12;rgb:ff/ff/55\x1b\\";
 
 const TerminalControl::Capabilities kXterm{true, ScreenWriter::kDecscusr, false};
 
@@ -219,8 +221,8 @@ TEST(TerminalControlTest, DirectColourIsUsedWhereColortermSaysSo) {
 TEST(TerminalControlTest, TheProgramsScreenIsKeptApartAsTheTerminalsAnswerSays) {
   struct Case {
     TerminalReplies::AlternateScreen alternate;
-    const char* enter;
-    const char* restore;
+    std::string enter;
+    std::string restore;
   };
   const Case cases[] = {
       {TerminalReplies::kAlternateWorks,
@@ -246,6 +248,20 @@ TEST(TerminalControlTest, TheProgramsScreenIsKeptApartAsTheTerminalsAnswerSays) 
     EXPECT_EQ(ReadUntil(pty.master, marker), c.restore + marker);
     ClosePty(pty);
   }
+}
+
+// The Linux console has a cursor colour of its own and no OSC 12: it is sent nothing of it.
+TEST(TerminalControlTest, TheLinuxConsoleIsSentNoCursorColour) {
+  Pty pty = OpenPty();
+  ASSERT_GE(pty.slave, 0);
+  ASSERT_TRUE(
+      TerminalControl::Save(pty.slave, pty.slave, TerminalControl::Probe("linux", false, nullptr)));
+  TerminalControl::SetAlternateScreen(TerminalReplies::kAlternateWorks);
+  ASSERT_TRUE(TerminalControl::EnterProgramMode());
+  TerminalControl::Restore();
+  const std::string shown = ReadUntil(pty.master, kRestoreEnd);
+  EXPECT_EQ(shown, std::string("\x1b[?1049h") + kModes + "\x1b[0m\x1b[?25h" + kRestoreEnd);
+  ClosePty(pty);
 }
 
 // Before the program's screen is entered (the exchange still running, raw mode refused) the
@@ -409,12 +425,13 @@ TEST(TerminalControlTest, TheKittyFlagsArePushedOnEnteringAndPoppedFirstOnLeavin
   ASSERT_TRUE(SaveForXterm(pty.slave, pty.slave));
   TerminalControl::UseKittyKeys();
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
-  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), std::string("\x1b[?1049h") + kModes + "\x1b[>1u");
+  const std::string entered = std::string("\x1b[?1049h") + kModes + "\x1b[>1u";
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), entered);
   TerminalControl::Restore();
   EXPECT_EQ(ReadUntil(pty.master, kRestoreEnd),
             std::string("\x1b[<u\x1b[0m\x1b[?25h") + kRestoreEnd);
   ASSERT_TRUE(TerminalControl::EnterProgramMode());
-  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), std::string("\x1b[?1049h") + kModes + "\x1b[>1u");
+  EXPECT_EQ(ReadUntil(pty.master, "\x1b[>1u"), entered);
   TerminalControl::Restore();
   ClosePty(pty);
 }
@@ -528,6 +545,73 @@ TEST(TerminalControlTest, OnceTheBreakIsPendingAStalledTerminalHoldsUpNeitherWri
     char byte = 0;
     if (read(pty.slave, &byte, 1) > 0) return "the unread input was not discarded";
     return "";
+  }));
+}
+
+// A break requested without a signal to interrupt the wait (the break key read, the input
+// gone) just before a frame waits for room on a stalled terminal: the wait goes in slices,
+// so the frame is given up on soon after, never waited on for ever.
+TEST(TerminalControlTest, ABreakSetJustBeforeTheWaitForRoomIsSeenSoon) {
+  ExpectEndedCleanly(RunInChild([]() -> std::string {
+    Pty pty = OpenPty();
+    if (pty.slave < 0) return "no pseudo-terminal";
+    if (!SaveForXterm(pty.slave, pty.slave)) return "Save failed";
+    if (!TerminalSignals::Install()) return "Install failed";
+    if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+    FillOutput(pty);
+    std::thread breaker([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      TerminalSignals::RequestBreak();
+    });
+    const std::string frame(8192, 'x');
+    const bool written =
+        TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    breaker.join();
+    return written ? "the frame was written to a stalled terminal" : "";
+  }));
+}
+
+// Where no non-blocking description of the terminal can be had (here: no descriptor is free),
+// the output is the blocking one: once the break is pending a write that finds some room
+// must not ask for more than it surely takes, or it would block on the stalled terminal.
+TEST(TerminalControlTest, OnceTheBreakIsPendingABlockingOutputIsWrittenInSmallPieces) {
+  ExpectEndedCleanly(RunInChild([]() -> std::string {
+    Pty pty = OpenPty();
+    if (pty.slave < 0) return "no pseudo-terminal";
+    if (!TerminalSignals::Install()) return "Install failed";
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const rlimit saved = limit;
+    const int lowest_free = dup(pty.slave);
+    close(lowest_free);
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "no limit on descriptors";
+    const bool saved_terminal = SaveForXterm(pty.slave, pty.slave);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    if (!saved_terminal) return "Save failed";
+    if ((fcntl(TerminalControl::OutputFd(), F_GETFL) & O_NONBLOCK) != 0) return "not blocking";
+    if (!TerminalControl::EnterProgramMode()) return "EnterProgramMode failed";
+    ReadUntil(pty.master, kModes);
+    FillOutput(pty);
+    // Some room, less than the frame needs: the filling drained from the terminal's side.
+    const std::string frame(64 * 1024, 'x');
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    std::string shown;
+    char block[4096];
+    for (int i = 0; i < 4; ++i) {
+      const ssize_t got = read(pty.master, block, sizeof block);
+      if (got > 0) shown.append(block, static_cast<size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (shown.empty()) return "nothing to drain";
+    raise(SIGHUP);
+    const bool written =
+        TerminalControl::WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    if (written) return "the frame was written to a stalled terminal";
+    for (ssize_t got; (got = read(pty.master, block, sizeof block)) > 0;) {
+      shown.append(block, static_cast<size_t>(got));
+    }
+    return shown.find('x') == std::string::npos ? "none of the frame went into the room" : "";
   }));
 }
 

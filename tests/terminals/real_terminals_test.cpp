@@ -50,6 +50,18 @@ const XTerminal::Emulator kEmulators[] = {
      {"alacritty", "--config-file", "/dev/null", "-o", "window.dimensions.columns=80", "-o",
       "window.dimensions.lines=25", "-e"},
      {"LIBGL_ALWAYS_SOFTWARE=1"}},
+    // PuTTY's terminal, which does not parse control strings: what it is sent of them shows.
+    {"pterm", {"pterm", "-geometry", "80x25", "-e"}, {}},
+    // konsole and a VTE terminal want a D-Bus session: each gets one of its own.
+    {"konsole",
+     {"dbus-run-session", "--", "konsole", "--nofork", "--separate", "--hide-menubar",
+      "--hide-tabbar", "-p", "TerminalColumns=80", "-p", "TerminalRows=25", "-e"},
+     {},
+     "konsole"},
+    {"xfce4_terminal",
+     {"dbus-run-session", "--", "xfce4-terminal", "--disable-server", "--geometry=80x25", "-x"},
+     {},
+     "xfce4-terminal"},
 };
 
 // ---- The sessions ---------------------------------------------------------------------------
@@ -152,7 +164,12 @@ std::string Quoted(const std::string& word) { return "'" + word + "'"; }
 void WriteSessionScript(const std::string& script, const std::string& game_directory,
                         const std::string& out) {
   std::ofstream file(script);
-  file << "cd " << Quoted(game_directory) << " || exit 1\n"
+  file << "cd " << Quoted(game_directory)
+       << " || exit 1\n"
+       // A VTE terminal marks its pseudo-terminal UTF-8 (iutf8) only once the shell runs:
+       // the settings are recorded after that, for up to a second.
+       << "for i in 1 2 3 4 5 6 7 8 9 10; do stty -a | grep -q -- ' iutf8' && break; "
+          "sleep 0.1; done\n"
        << "tty > " << Quoted(out + "/tty") << "\n"
        << "stty -g > " << Quoted(out + "/stty-before") << "\n"
        << Quoted(BMEDIT_STATE_PROBE) << " " << Quoted(out + "/before") << "\n"
@@ -348,13 +365,15 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
   ASSERT_FALSE(before.empty()) << "the probe before the run reported nothing";
   ASSERT_FALSE(after.empty()) << "the probe after the run reported nothing";
   // Asked where the emulator answers: DECRQSS for the cursor's style, the keyboard
-  // protocol's flags, DECRQM for the forms of the cursor keys and the keypad.
+  // protocol's flags, OSC 12 for the cursor's colour, DECRQM for the forms of the cursor
+  // keys and the keypad.
   struct Compared {
     const char* question;
     const char* check;
   };
   constexpr Compared kCompared[] = {{"cursor_style", "cursor style"},
                                     {"kitty_flags", "kitty flags"},
+                                    {"cursor_colour", "cursor colour"},
                                     {"cursor_keys", "keypad mode"},
                                     {"keypad", "keypad mode"}};
   for (const Compared& compared : kCompared) {
@@ -363,6 +382,12 @@ TEST_P(RealTerminalTest, SavesAsThePcAndLeavesTheTerminalAsFound) {
     ExpectCheck(compared.check, after[compared.question] == as_found,
                 std::string(compared.question) + " before: " + as_found +
                     ", after: " + after[compared.question]);
+  }
+  // The program's start-up questions, asked by the probe as the program asks them, between
+  // two cursor reports: where any of their text showed, the cursor moved.
+  for (const std::string& shown : {before["questions_shown"], after["questions_shown"]}) {
+    ExpectCheck("questions shown", shown == "none",
+                "the cursor moved over the questions: " + shown);
   }
   // The main screen: DECRQM where the emulator answers it, else the main screen's saved
   // cursor, which leaving the alternate screen brings back.

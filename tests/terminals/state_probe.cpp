@@ -16,6 +16,8 @@
 
 #include <string>
 
+#include "platform/shared/terminal_protocol/terminal_replies.h"
+
 namespace {
 
 // Longest wait for the primary attributes after one question: a busy machine is slow.
@@ -36,6 +38,7 @@ constexpr Question kQuestions[] = {
      "8\x1b[6n"},
     {"cursor_style", "\x1bP$q q\x1b\\"},   // DECRQSS for DECSCUSR
     {"kitty_flags", "\x1b[?u"},            // the keyboard protocol's flags
+    {"cursor_colour", "\x1b]12;?\x1b\\"},  // OSC 12: the cursor's colour
     {"alternate_screen", "\x1b[?1049$p"},  // DECRQM: 1 set, 2 reset
     {"autowrap", "\x1b[?7$p"},             // DECRQM for DECAWM
     {"cursor_keys", "\x1b[?1$p"},          // DECRQM for DECCKM: the cursor keys' forms
@@ -43,6 +46,9 @@ constexpr Question kQuestions[] = {
     // Where DECRQM has no answer: two characters written from the last column, then the
     // cursor's place; the second wraps to column 2 of the next row only with autowrap on.
     {"autowrap_column", "\r\n\x1b[999C__\x1b[6n"},
+    // Whether anything of the program's start-up questions shows: asked as the program asks
+    // them (QuestionsShown), before the probe moves the cursor to where it leaves it.
+    {"questions_shown", nullptr},
     // Where the probe leaves the cursor: where a program run next starts.
     {"cursor", "\r\x1b[K\x1b[6n"},
 };
@@ -116,6 +122,39 @@ bool Ask(int tty, const char* question, std::string& answer) {
   return false;
 }
 
+// The first and the last cursor report in `answer` ("row;column"), empty where none came.
+std::string NthReport(const std::string& answer, bool last) {
+  std::string found;
+  for (size_t at = answer.find("\x1b["); at != std::string::npos;
+       at = answer.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < answer.size() &&
+           ((answer[end] >= '0' && answer[end] <= '9') || answer[end] == ';'))
+      ++end;
+    if (end < answer.size() && answer[end] == 'R') {
+      found = answer.substr(at + 2, end - at - 2);
+      if (!last) return found;
+    }
+  }
+  return found;
+}
+
+// The program's questions (all but the primary attributes, which Ask adds) between two
+// cursor reports: "none" where the cursor came back to where it was, else where it went: a
+// terminal that shows the text of a question moves the cursor over it.
+bool QuestionsShown(int tty, std::string& answer) {
+  std::string questions = "\x1b[6n";
+  for (size_t i = 0; i + 1 < TerminalReplies::kQuestionCount; ++i) {
+    questions += TerminalReplies::kQuestions[i].bytes;
+  }
+  std::string got;
+  if (!Ask(tty, (questions + "\x1b[6n").c_str(), got)) return false;
+  const std::string before = NthReport(got, false);
+  const std::string after = NthReport(got, true);
+  answer = before == after ? "none" : "moved from " + before + " to " + after;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,11 +180,14 @@ int main(int argc, char** argv) {
   int status = 0;
   for (const Question& question : kQuestions) {
     std::string answer;
-    if (!Ask(tty, question.bytes, answer)) {
+    const bool asked =
+        question.bytes == nullptr ? QuestionsShown(tty, answer) : Ask(tty, question.bytes, answer);
+    if (!asked) {
       status = 1;
       answer = "(no primary attributes)";
     }
-    report += std::string(question.name) + " " + Printable(answer) + "\n";
+    report += std::string(question.name) + " " +
+              (question.bytes == nullptr ? answer : Printable(answer)) + "\n";
   }
   tcsetattr(tty, TCSADRAIN, &found);
   FILE* file = fopen(argv[1], "w");

@@ -137,12 +137,18 @@ std::string Session::Xdotool(const std::vector<std::string>& arguments, int* sta
   return output;
 }
 
-std::string Session::FocusWindow() {
+std::string Session::FocusWindow(const char* window_class) {
   // The emulator's window is the one visible window of its process (every emulator here
-  // names its process on its window); with no window manager, the test gives it the focus.
+  // names its process on its window), or of its class where another process started it (the
+  // display is the session's own); with no window manager, the test gives it the focus.
+  const std::vector<std::string> search =
+      window_class != nullptr
+          ? std::vector<std::string>{"search", "--onlyvisible", "--class", window_class}
+          : std::vector<std::string>{"search", "--onlyvisible", "--pid",
+                                     std::to_string(emulator_pid_)};
   const bool found = WaitUntil(
       [&] {
-        window_ = Xdotool({"search", "--onlyvisible", "--pid", std::to_string(emulator_pid_)});
+        window_ = Xdotool(search);
         if (window_.find('\n') != std::string::npos) window_.erase(window_.find('\n'));
         return !window_.empty();
       },
@@ -180,7 +186,7 @@ std::string Session::Start(const Emulator& emulator, const std::vector<std::stri
                                           "VTE_VERSION"};
   environment.insert(environment.end(), emulator.environment.begin(), emulator.environment.end());
   emulator_pid_ = Spawn(arguments, environment);
-  return FocusWindow();
+  return FocusWindow(emulator.window_class);
 }
 
 bool Session::Type(const std::vector<std::string>& key_symbols) {

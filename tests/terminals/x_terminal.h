@@ -18,6 +18,9 @@ struct Emulator {
   const char* name;
   std::vector<std::string> command;      // the command to run follows these words
   std::vector<std::string> environment;  // NAME=value
+  // The class of its window, where the process started is not the window's (an emulator
+  // started inside a D-Bus session of its own): null where it is.
+  const char* window_class = nullptr;
 };
 
 class Session {
@@ -40,7 +43,7 @@ class Session {
 
  private:
   std::string StartDisplay();
-  std::string FocusWindow();
+  std::string FocusWindow(const char* window_class);
   std::string Xdotool(const std::vector<std::string>& arguments, int* status = nullptr);
 
   pid_t display_pid_ = -1;

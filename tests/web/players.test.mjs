@@ -22,8 +22,8 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 const PHONE_SIDEWAYS = { ...PHONE, viewport: { width: 844, height: 390 } };
 // How the on-screen keys are named in the accessibility tree, by the case table's names.
 const KEY_BUTTONS = { Up: 'Up', Down: 'Down', Left: 'Left', Right: 'Right', Home: 'Home',
-  End: 'End', Ins: 'Insert', Del: 'Delete', Backspace: 'Backspace', Tab: 'Tab', Enter: 'Enter',
-  Esc: 'Esc: save and quit', 'Ctrl-C': 'Ctrl-C: quit without saving', Break: 'Break key' };
+  End: 'End', Ins: 'Ins', Del: 'Del', Backspace: 'Backspace', Tab: 'Tab', Enter: 'Enter',
+  Esc: 'Esc save and quit', 'Ctrl-C': 'Ctrl-C quit without saving', Break: 'Break key' };
 const ButtonOf = (name) => KEY_BUTTONS[name] || (/^[0-9]$/.test(name) ? name : null);
 
 let session;
@@ -161,8 +161,8 @@ test('a screen reader reads the setting, its value and limits, the keys and the 
   WithPage(async (page) => {
     for (let tab = 0; tab < 6; ++tab) {
       await page.keyboard.press('Tab');
-      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen',
-        'no empty screen in the tab order');
+      assert.ok(!['screen', 'typing'].includes(await page.evaluate(() =>
+        document.activeElement.id)), 'no empty screen in the tab order');
     }
     await Settle(page, await ChooseFile(page, USUAL));
     const tree = () => page.locator('main').ariaSnapshot();
@@ -173,9 +173,9 @@ test('a screen reader reads the setting, its value and limits, the keys and the 
       'Ctrl-C: Abort Changes and Quit']) {
       assert.ok(help.includes(line), `${line} in ${help}`);
     }
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-    assert.equal(await page.locator('#screen').evaluate((canvas) =>
-      getComputedStyle(canvas).outlineStyle), 'solid', 'a visible focus ring');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    assert.equal(await page.locator('#frame').evaluate((frame) =>
+      getComputedStyle(frame).outlineStyle), 'solid', 'a visible focus ring');
     // As a player types, with nobody waiting on the page.
     for (const key of ['ArrowDown', 'Backspace', '1']) await page.keyboard.press(key);
     await page.locator('#field').filter({ hasText: 'Nukes: 1.' }).waitFor();

@@ -308,6 +308,14 @@ Decoded DecodeCsi(const uint8_t* bytes, size_t length, size_t start, bool utf8, 
     }
     return IsCsiFinalByte(letter) ? Nothing(i + 2) : Nothing(i + 1);
   }
+  // X10 and normal mouse tracking's report, CSI M Cb Cx Cy: its three bytes are no
+  // characters, whatever they are. A terminal left tracking by a program that crashed sends
+  // one per click; urxvt's form (CSI Cb ; Cx ; Cy M) and SGR's (CSI < ... M) are sequences of
+  // the usual form, which name no key.
+  if (bytes[i] == 'M') {
+    constexpr size_t kMouseReport = 4;  // M and its three bytes
+    return length < i + kMouseReport ? kNeedMoreBytes : Nothing(i + kMouseReport);
+  }
   const bool private_marker = bytes[i] >= '<' && bytes[i] <= '?';
   bool digits_only = true;
   bool out_of_form = false;
@@ -370,10 +378,21 @@ StringByte StringByteOf(uint8_t byte) {
 }
 
 // How many bytes from `start` belong to a string, up to `length` when all of them do;
-// `ended` tells whether it ends there. A last ESC is left out: only the next byte tells.
-size_t StringExtent(const uint8_t* bytes, size_t start, size_t length, bool& ended) {
+// `ended` tells whether it ends there. A last ESC is left out: only the next byte tells; so
+// is a last C2 in UTF-8. ST comes in its 8-bit form too (9Ch, C2 9C in UTF-8), as the reply
+// reader takes it: the two end a string at the same byte.
+size_t StringExtent(const uint8_t* bytes, size_t start, size_t length, bool utf8, bool& ended) {
+  constexpr uint8_t kSt8 = 0x9C;
   ended = true;
   for (size_t i = start; i < length; ++i) {
+    if (!utf8 && bytes[i] == kSt8) return i + 1;
+    if (utf8 && bytes[i] == kUtf8C1Lead) {
+      if (i + 1 == length) {
+        ended = false;
+        return i;
+      }
+      if (bytes[i + 1] == kSt8) return i + 2;
+    }
     switch (StringByteOf(bytes[i])) {
       case kInString:
         continue;
@@ -393,9 +412,9 @@ size_t StringExtent(const uint8_t* bytes, size_t start, size_t length, bool& end
   return length;
 }
 
-Decoded DecodeString(const uint8_t* bytes, size_t length) {
+Decoded DecodeString(const uint8_t* bytes, size_t length, bool utf8) {
   bool ended = false;
-  const size_t extent = StringExtent(bytes, 2, length, ended);
+  const size_t extent = StringExtent(bytes, 2, length, utf8, ended);
   return ended ? Nothing(extent) : kNeedMoreBytes;
 }
 
@@ -459,7 +478,7 @@ Decoded DecodeEscape(const uint8_t* bytes, size_t length, bool utf8, bool kitty_
   const uint8_t introducer = bytes[1];
   if (introducer == '[') return DecodeCsi(bytes, length, 2, utf8, kitty_keys);
   if (introducer == 'O') return DecodeSs3(bytes, length, 2);
-  if (IsStringIntroducer(introducer)) return DecodeString(bytes, length);
+  if (IsStringIntroducer(introducer)) return DecodeString(bytes, length, utf8);
   if (!alt_allowed) return Key(1, PcKeys::kEscape);
   const Decoded inner = DecodeAt(bytes + 1, length - 1, utf8, kitty_keys, false);
   switch (inner.outcome) {
@@ -528,9 +547,9 @@ size_t SwallowSs3(Framing& framing, const uint8_t* bytes, size_t length) {
   return length;
 }
 
-size_t SwallowString(Framing& framing, const uint8_t* bytes, size_t length) {
+size_t SwallowString(Framing& framing, const uint8_t* bytes, size_t length, bool utf8) {
   bool ended = false;
-  const size_t extent = StringExtent(bytes, 0, length, ended);
+  const size_t extent = StringExtent(bytes, 0, length, utf8, ended);
   if (ended) framing = kFramingNone;
   return extent;
 }
@@ -560,7 +579,7 @@ Unfinished UnfinishedSequence(const uint8_t* bytes, size_t length) {
   return Unfinished{framing, static_cast<uint16_t>(start + 2)};
 }
 
-size_t SwallowRest(Framing& framing, const uint8_t* bytes, size_t length) {
+size_t SwallowRest(Framing& framing, const uint8_t* bytes, size_t length, bool utf8) {
   switch (framing) {
     case kFramingCsiParameters:
     case kFramingCsiIntermediates:
@@ -568,7 +587,7 @@ size_t SwallowRest(Framing& framing, const uint8_t* bytes, size_t length) {
     case kFramingSs3:
       return SwallowSs3(framing, bytes, length);
     case kFramingString:
-      return SwallowString(framing, bytes, length);
+      return SwallowString(framing, bytes, length, utf8);
     case kFramingNone:
       break;
   }

@@ -8,7 +8,8 @@
 // the keyboard side of a terminal sends. A sequence is read to its final byte; one that
 // breaks the form on the way (a parameter byte after an intermediate, a private marker after
 // a parameter) is ignored whole up to its final byte, as the parser's csi_ignore state does;
-// a control string (OSC, DCS) is ignored up to its terminator, the C0 controls in it too.
+// a control string (OSC, DCS) is ignored up to its terminator (ST in its 7-bit or 8-bit
+// form, or BEL), the C0 controls in it too.
 // C1 CSI and SS3 (9Bh and 8Fh, C2 9B and C2 8F in UTF-8) are their 7-bit forms.
 // Where it departs from the model, and why:
 // - A C0 control or DEL inside a CSI or SS3 sequence ends it unfinished and is read as the
@@ -35,6 +36,8 @@
 //   sequence); its Del there (CSI P) stays F1, as other terminals send it: the program turns
 //   that mode on, in which st sends CSI 2 ~ and CSI 3 ~
 // - the kitty keyboard protocol's CSI u keys (kitty_keys.h)
+// - mouse reports, no key: xterm's X10 and normal tracking (CSI M and three bytes of any
+//   value), urxvt's and SGR's; a terminal left tracking by a program that crashed sends them
 #pragma once
 
 #include <stddef.h>
@@ -94,7 +97,7 @@ Unfinished UnfinishedSequence(const uint8_t* bytes, size_t length);
 // kFramingNone once the sequence has ended: with its final byte or terminator (counted),
 // or before a byte that cannot belong to it (not counted: it is read afresh). A string's
 // ESC that ends `bytes` is not counted and `framing` stays: only the next byte tells
-// whether it is ST.
-size_t SwallowRest(Framing& framing, const uint8_t* bytes, size_t length);
+// whether it is ST (likewise a C2 in UTF-8). `utf8` as for Decode.
+size_t SwallowRest(Framing& framing, const uint8_t* bytes, size_t length, bool utf8);
 
 }  // namespace KeyDecoder

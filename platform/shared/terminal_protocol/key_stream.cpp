@@ -9,6 +9,8 @@
 namespace KeyStream {
 namespace {
 
+constexpr uint8_t kEscByte = 0x1B;
+
 struct State {
   bool utf8;
   uint32_t escape_delay_ms;
@@ -16,6 +18,7 @@ struct State {
   size_t pending_length;
   bool unfinished;  // the pending bytes begin an unfinished key, or a swallowed sequence goes on
   uint64_t unfinished_since_ms;  // the last byte of it that came
+  uint64_t unfinished_began_ms;  // its first byte
   // The rest of a sequence too long to hold, being swallowed as it comes.
   KeyDecoder::Framing swallowing;
   uint64_t last_time_ms;
@@ -23,6 +26,8 @@ struct State {
   bool break_seen;
   bool kitty_keys;
   bool awaiting_replies;
+  // Until then a lone ESC may be the start of an awaited answer.
+  uint64_t replies_due_ms;
   TerminalReplies::Replies replies;  // the start-up answers that have come
   // The start of an awaited answer that came alone and was given up on: its rest, when it
   // comes, is taken out too, never typed.
@@ -75,6 +80,7 @@ void StartSwallowing() {
 
 // Marks the pending bytes as waiting for more since `now_ms`.
 void Wait(uint64_t now_ms) {
+  if (!g_stream.unfinished) g_stream.unfinished_began_ms = now_ms;
   g_stream.unfinished = true;
   g_stream.unfinished_since_ms = now_ms;
 }
@@ -103,7 +109,6 @@ int AnswerHeadAt() {
   const uint8_t* pending = g_stream.pending;
   const size_t length = g_stream.pending_length;
   if (TerminalReplies::BeginsAnswer(pending, length, g_stream.replies)) return 0;
-  constexpr uint8_t kEscByte = 0x1B;
   if (length > 1 && pending[0] == kEscByte &&
       TerminalReplies::BeginsAnswer(pending + 1, length - 1, g_stream.replies)) {
     return 1;
@@ -111,33 +116,64 @@ int AnswerHeadAt() {
   return -1;
 }
 
+// How many pending bytes the decoder may look at: while answers are awaited, none from the
+// start of one that has not come whole (a lone ESC last among them may be one too). The
+// decoder would otherwise end a string or a sequence at that ESC, which the answer, once
+// whole and taken out, does not end: the keys would depend on how the bytes were split.
+// In the rest of a sequence being swallowed the first byte counts too.
+size_t DecodableLength() {
+  const size_t length = g_stream.pending_length;
+  if (!g_stream.awaiting_replies) return length;
+  const size_t first = g_stream.swallowing != KeyDecoder::kFramingNone ? 0 : 1;
+  for (size_t at = first; at < length; ++at) {
+    const uint8_t byte = g_stream.pending[at];
+    if (byte != kEscByte && byte < 0x80) continue;
+    if (at + 1 == length && byte == kEscByte) return at;
+    if (TerminalReplies::BeginsAnswer(g_stream.pending + at, length - at, g_stream.replies)) {
+      return at;
+    }
+  }
+  return length;
+}
+
+// Drops `count` decoded bytes; `decodable` (how far the decoder may look) is kept, less
+// them, while the start of an answer it found is still ahead, else found again.
+void TakeDecoded(size_t count, size_t& decodable) {
+  DropPending(count);
+  decodable = decodable > count ? decodable - count : DecodableLength();
+}
+
 // Decodes every pending byte that can be decoded; keys beyond a full queue are lost.
 void DecodePending(uint64_t now_ms) {
-  if (g_stream.awaiting_replies && g_stream.swallowing == KeyDecoder::kFramingNone) {
-    TakeAnswers();
-  }
+  // Also out of the rest of a sequence being swallowed: an answer there, as anywhere, is
+  // taken out before the decoder sees it.
+  if (g_stream.awaiting_replies) TakeAnswers();
+  size_t decodable = DecodableLength();
   while (g_stream.pending_length > 0) {
     if (g_stream.swallowing != KeyDecoder::kFramingNone) {
-      DropPending(
-          KeyDecoder::SwallowRest(g_stream.swallowing, g_stream.pending, g_stream.pending_length));
+      TakeDecoded(
+          KeyDecoder::SwallowRest(g_stream.swallowing, g_stream.pending, decodable, g_stream.utf8),
+          decodable);
       if (g_stream.swallowing != KeyDecoder::kFramingNone) {
         Wait(now_ms);
         return;
       }
+      decodable = DecodableLength();  // out of the sequence: the first byte is the decoder's
       continue;
     }
-    const KeyDecoder::Decoded decoded = KeyDecoder::Decode(
-        g_stream.pending, g_stream.pending_length, g_stream.utf8, g_stream.kitty_keys);
+    const KeyDecoder::Decoded decoded =
+        KeyDecoder::Decode(g_stream.pending, decodable, g_stream.utf8, g_stream.kitty_keys);
     if (decoded.outcome == KeyDecoder::kNeedMore) {
       if (g_stream.pending_length == kPendingCapacity) {
         StartSwallowing();
+        decodable = DecodableLength();
         continue;
       }
       Wait(now_ms);
       return;
     }
     g_stream.unfinished = false;
-    DropPending(decoded.consumed);
+    TakeDecoded(decoded.consumed, decodable);
     if (decoded.outcome == KeyDecoder::kKey) Push(decoded.key_word);
     if (decoded.outcome == KeyDecoder::kBreak) TakeBreak();
   }
@@ -154,11 +190,37 @@ KeyDecoder::Decoded TimedOut() {
   return KeyDecoder::DecodeTimedOut(g_stream.pending, g_stream.pending_length);
 }
 
+// A lone ESC that came while answers are awaited, in their time: a packet boundary right
+// after an answer's first byte leaves one as a typed Esc would.
+bool LoneEscMayBeAnswer() {
+  return g_stream.awaiting_replies && g_stream.swallowing == KeyDecoder::kFramingNone &&
+         g_stream.pending_length == 1 && g_stream.pending[0] == kEscByte &&
+         g_stream.unfinished_since_ms < g_stream.replies_due_ms;
+}
+
+// A control string that is no awaited answer: a terminal sends one in one burst, so one
+// that began longer ago than any burst lasts has ended, whether its terminator came or not.
+bool InUnansweredString() {
+  if (AnswerHeadAt() >= 0) return false;
+  if (g_stream.swallowing == KeyDecoder::kFramingString) return true;
+  return g_stream.swallowing == KeyDecoder::kFramingNone && g_stream.pending_length > 0 &&
+         KeyDecoder::UnfinishedSequence(g_stream.pending, g_stream.pending_length).framing ==
+             KeyDecoder::kFramingString;
+}
+
 // The start of an awaited answer waits as long as any unfinished sequence, even where the
-// same bytes typed would be a key sooner (ESC P: Alt-Shift-P).
-uint64_t TimeoutMs() {
-  if (AnswerHeadAt() >= 0) return kSequenceTimeoutMs;
-  return TimedOut().outcome == KeyDecoder::kKey ? g_stream.escape_delay_ms : kSequenceTimeoutMs;
+// same bytes typed would be a key sooner (ESC P: Alt-Shift-P), and so does a lone ESC while
+// answers are awaited: a key is never made of an answer. A string ends at the latest
+// kStringLongestMs after it began, however its bytes come: keys typed after it are keys.
+uint64_t DueMs() {
+  if (AnswerHeadAt() >= 0 || LoneEscMayBeAnswer()) {
+    return g_stream.unfinished_since_ms + kSequenceTimeoutMs;
+  }
+  if (TimedOut().outcome == KeyDecoder::kKey) {
+    return g_stream.unfinished_since_ms + g_stream.escape_delay_ms;
+  }
+  if (InUnansweredString()) return g_stream.unfinished_began_ms + kStringLongestMs;
+  return g_stream.unfinished_since_ms + kSequenceTimeoutMs;
 }
 
 // The start of an answer given up on is kept for its rest; a typed Esc before it is Esc.
@@ -186,6 +248,12 @@ void Reset(bool utf8, uint32_t escape_delay_ms) {
 size_t Room() { return kPendingCapacity - g_stream.pending_length; }
 
 void Feed(const uint8_t* bytes, size_t length, uint64_t now_ms) {
+  // A string that has ended by its time has ended before these bytes came, though no wait
+  // ran out in between: they are read afresh (keys typed after a string broken off).
+  if (g_stream.unfinished && InUnansweredString() && TimedOut().outcome != KeyDecoder::kKey &&
+      now_ms >= g_stream.unfinished_began_ms + kStringLongestMs) {
+    ForgetUnfinished();
+  }
   // Taken in pieces that fit: a piece decodes completely (or starts swallowing) before the
   // next, so a caller may pass more than Room() at once.
   while (length > 0) {
@@ -202,7 +270,7 @@ void Feed(const uint8_t* bytes, size_t length, uint64_t now_ms) {
 void Expire(uint64_t now_ms) {
   g_stream.last_time_ms = now_ms;
   if (!g_stream.unfinished) return;
-  if (now_ms - g_stream.unfinished_since_ms < TimeoutMs()) return;
+  if (now_ms < DueMs()) return;
   if (KeepAnswerHead()) return;
   const KeyDecoder::Decoded timed_out = TimedOut();
   ForgetUnfinished();
@@ -211,16 +279,24 @@ void Expire(uint64_t now_ms) {
 
 int64_t MsUntilExpiry(uint64_t now_ms) {
   if (!g_stream.unfinished) return -1;
-  const uint64_t due_ms = g_stream.unfinished_since_ms + TimeoutMs();
+  const uint64_t due_ms = DueMs();
   return due_ms > now_ms ? static_cast<int64_t>(due_ms - now_ms) : 0;
 }
 
-void DiscardUnfinished() { ForgetUnfinished(); }
+void DiscardUnfinished() {
+  const bool lone_esc = g_stream.swallowing == KeyDecoder::kFramingNone &&
+                        g_stream.pending_length == 1 && g_stream.pending[0] == kEscByte;
+  ForgetUnfinished();
+  if (lone_esc) Push(PcKeys::kEscape);
+}
 
-void AwaitReplies(const TerminalReplies::Replies& so_far) {
+void AwaitReplies(const TerminalReplies::Replies& so_far, uint64_t asked_at_ms) {
   g_stream.replies = so_far;
   g_stream.awaiting_replies = !so_far.primary_seen;
+  g_stream.replies_due_ms = asked_at_ms + kRepliesDueMs;
 }
+
+const TerminalReplies::Replies& RepliesSoFar() { return g_stream.replies; }
 
 void SetKittyKeys(bool on) { g_stream.kitty_keys = on; }
 

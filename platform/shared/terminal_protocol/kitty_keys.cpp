@@ -72,17 +72,18 @@ PcKeys::Modifier ModifierOf(uint32_t bits) {
 
 Legacy KeyWord(uint16_t key_word) { return Legacy{{}, 0, key_word}; }
 
-// The control bytes of Ctrl with the digits 2 to 8 on a legacy terminal (xterm, the Linux
-// console): Ctrl-2 NUL, Ctrl-3 ESC ... Ctrl-7 US, Ctrl-8 DEL.
-constexpr uint8_t kControlDigits[] = {0x00, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x7F};
+// Ctrl with a digit as the PC's keyboard gives it, by digit from 0: Ctrl-2 the NUL key
+// (scan code 3, no character), Ctrl-6 the control code 1Eh, the others no key at all. A
+// terminal that reports keys by their code tells Ctrl-3 from Esc and Ctrl-4 from the break
+// key, so they must not become them: a slip from 3 would save and leave.
+constexpr uint16_t kControlDigits[] = {0, 0, 0x0300, 0, 0, 0, 0x071E, 0, 0, 0};
 
 // The control byte that Ctrl with `character` sends on a legacy terminal; the character
-// itself where Ctrl changes nothing (Ctrl-1, Ctrl-9, Ctrl-0 and the signs).
+// itself where Ctrl changes nothing (the signs).
 uint32_t ControlFormOf(uint32_t character) {
   if ((character >= 'a' && character <= 'z') || (character >= '@' && character <= '_')) {
     return character & 0x1F;
   }
-  if (character >= '2' && character <= '8') return kControlDigits[character - '2'];
   if (character == ' ') return 0x00;
   if (character == '?') return 0x7F;
   return character;
@@ -129,10 +130,12 @@ Legacy Translate(uint32_t code, uint32_t modifiers, bool utf8) {
     if (key.kind == kCursor) return KeyWord(PcKeys::ExtendedKeyWord(key.key, ModifierOf(bits)));
     return KeyWord(alt ? PcKeys::AltKeyWord(key.word) : key.word);
   }
-  // Esc, and Ctrl-[ and Ctrl-3, which send the same byte: the Esc key, with no wait for what
-  // follows.
-  if (code == kEscapeCode || ((bits & kCtrlBit) != 0 && (code == '[' || code == '3'))) {
+  // Esc, and Ctrl-[, which sends the same byte: the Esc key, with no wait for what follows.
+  if (code == kEscapeCode || ((bits & kCtrlBit) != 0 && code == '[')) {
     return KeyWord(alt ? PcKeys::AltKeyWord(PcKeys::kEscape) : PcKeys::kEscape);
+  }
+  if ((bits & kCtrlBit) != 0 && !alt && code >= '0' && code <= '9') {
+    return KeyWord(kControlDigits[code - '0']);
   }
   Legacy legacy{};
   if (alt) Append(legacy, kEsc);

@@ -12,7 +12,8 @@ namespace KittyKeys {
 
 // A key of the protocol: either the bytes a legacy terminal sends for it (to be decoded as
 // such: Ctrl with a letter as its control byte, Alt as an Esc before the key), or, for the
-// keys whose legacy form is ambiguous or absent (Esc, the keypad), the key word itself.
+// keys whose legacy form is ambiguous or absent (Esc, the keypad, Ctrl with a digit, which
+// gives what the PC's keyboard gives), the key word itself.
 struct Legacy {
   uint8_t bytes[6];
   uint8_t length;     // 0: no bytes, the key is `key_word`

@@ -349,18 +349,44 @@ void DrawRow(const uint8_t* image, uint16_t row, OutputBuffer& out) {
   }
 }
 
+// The blank of the margin beyond the 80x25 screen: the border's colour.
+uint8_t BorderBlank() { return static_cast<uint8_t>(((g_writer.border & 7) << 4) | 0x07); }
+
+// On a terminal that erases in its default colours the margin beyond the screen is drawn in
+// the border's colour, blank by blank, as far as kMarginBudget reaches (a terminal far larger
+// than the screen keeps the rest of its margin in its own colours: the frame must fit).
+constexpr size_t kMarginBudget = 32768;
+
+void PaintMargin(OutputBuffer& out) {
+  size_t budget = kMarginBudget;
+  SetAttribute(BorderBlank(), out);
+  for (uint16_t row = 0; row < g_writer.rows && budget > 0; ++row) {
+    const uint16_t from = row < kScreenRows ? kScreenColumns : 0;
+    if (from >= g_writer.columns) continue;
+    MoveTo(row, from, out);
+    for (uint16_t column = from; column < g_writer.columns && budget > 0; ++column, --budget) {
+      Output::AppendBytes(out, &kSpace, 1);
+    }
+    g_writer.pen.position_known = false;  // autowrap is off: where it stands is the terminal's
+  }
+}
+
 // Erases the whole terminal (ED) in the colours of the most common blank of `image` that
 // an erase can make, the border's background where none can; on a terminal that erases
-// without colours every cell is drawn afterwards.
+// without colours in black (which it erases in anyway), and every cell is drawn afterwards,
+// the margin beyond the screen at once.
 void ClearTerminal(const uint8_t* image, OutputBuffer& out) {
   uint16_t blanks[256] = {};
-  uint8_t erase_attribute = static_cast<uint8_t>(((g_writer.border & 7) << 4) | 0x07);
+  constexpr uint8_t kPlainBlank = 0x07;
+  uint8_t erase_attribute = g_writer.background_erase ? BorderBlank() : kPlainBlank;
   uint16_t most = 0;
   for (uint16_t row = 0; row < ShownRows(); ++row) {
     for (uint16_t column = 0; column < ShownColumns(); ++column) {
       const size_t offset = OffsetOf(row, column);
       const uint8_t attribute = image[offset + 1];
       if (!IsBlank(image, offset) || !ErasableBlank(attribute)) continue;
+      // ED also erases the rows below the screen, which must keep the border's colour.
+      if (g_writer.rows > kScreenRows && ((attribute >> 4) & 7) != (g_writer.border & 7)) continue;
       if (++blanks[attribute] > most) {
         most = blanks[attribute];
         erase_attribute = attribute;
@@ -375,6 +401,7 @@ void ClearTerminal(const uint8_t* image, OutputBuffer& out) {
     g_writer.shown[offset] = g_writer.background_erase ? kSpace : 0;
     g_writer.shown[offset + 1] = erase_attribute;
   }
+  if (!g_writer.background_erase) PaintMargin(out);
 }
 
 bool AnyChange(const uint8_t* image) {

@@ -7,6 +7,13 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint32_t kParameterCap = 65535;
+// The C1 controls of an answer in 8-bit form: alone in an 8-bit locale, after C2 in UTF-8.
+constexpr uint8_t kDcs8 = 0x90;
+constexpr uint8_t kOsc8 = 0x9D;
+constexpr uint8_t kBel = 0x07;
+constexpr uint8_t kCsi8 = 0x9B;
+constexpr uint8_t kSt8 = 0x9C;
+constexpr uint8_t kUtf8C1Lead = 0xC2;
 
 struct Answer {
   Kind kind;
@@ -47,48 +54,113 @@ bool NamesRgb(const uint8_t* body, size_t length) {
   return length == name_length || body[name_length] == '=';
 }
 
-Answer StringAnswerAt(const uint8_t* bytes, size_t length) {
-  constexpr size_t kOpening = 5;  // ESC P Ps $|+ r
+// How an answer's control begins: ESC and its 7-bit letter, or the C1 control itself.
+enum Control : uint8_t {
+  kNoControl,
+  kControlIncomplete,
+  kCsiControl,
+  kDcsControl,
+  kOscControl,
+  kStControl,
+};
+struct ControlAt {
+  Control control;
+  size_t length;
+};
+
+ControlAt ControlOf(const uint8_t* bytes, size_t length, bool utf8) {
+  const uint8_t first = bytes[0];
+  const bool seven_bit = first == kEsc;
+  if (!seven_bit && (utf8 ? first != kUtf8C1Lead : first < 0x80)) return ControlAt{kNoControl, 0};
+  const bool two_bytes = seven_bit || utf8;
+  if (two_bytes && length < 2) return ControlAt{kControlIncomplete, 0};
+  const uint8_t code = two_bytes ? bytes[1] : first;
+  Control control = kNoControl;
+  if (code == (seven_bit ? '[' : kCsi8)) control = kCsiControl;
+  if (code == (seven_bit ? 'P' : kDcs8)) control = kDcsControl;
+  if (code == (seven_bit ? ']' : kOsc8)) control = kOscControl;
+  if (code == (seven_bit ? '\\' : kSt8)) control = kStControl;
+  return ControlAt{control, control == kNoControl ? 0 : two_bytes ? 2u : 1u};
+}
+
+Answer StringAnswerAt(const uint8_t* bytes, size_t length, size_t opened, bool utf8) {
+  const size_t opening = opened + 3;  // DCS Ps $|+ r
   const Answer incomplete{kIncomplete, 0, 0, 0};
-  for (size_t i = 2; i < kOpening; ++i) {
+  for (size_t i = opened; i < opening; ++i) {
     if (i == length) return incomplete;
     const uint8_t byte = bytes[i];
-    const bool fits = i == 2   ? byte == '0' || byte == '1'
-                      : i == 3 ? byte == '$' || byte == '+'
-                               : byte == 'r';
+    const bool fits = i == opened       ? byte == '0' || byte == '1'
+                      : i == opened + 1 ? byte == '$' || byte == '+'
+                                        : byte == 'r';
     if (!fits) return kNoAnswer;
   }
-  size_t end = kOpening;
-  while (end < length && bytes[end] != kEsc) {
+  // The body is text; the first control in it must be ST, whichever form it takes.
+  size_t end = opening;
+  while (end < length && bytes[end] >= 0x20 && bytes[end] < 0x7F) {
     if (end == kLongestStringAnswer) return kNoAnswer;
     ++end;
   }
-  if (end + 1 >= length) return incomplete;
-  if (bytes[end + 1] != '\\') return kNoAnswer;
-  const uint8_t* body = bytes + kOpening;
-  const size_t body_length = end - kOpening;
-  if (bytes[3] == '$') return Answer{kCursorStyle, end + 2, StyleOf(body, body_length), 0};
-  const bool rgb = bytes[2] == '1' && NamesRgb(body, body_length);
-  return Answer{kDirectColour, end + 2, rgb ? 1u : 0u, 0};
+  if (end == length) return incomplete;
+  const ControlAt terminator = ControlOf(bytes + end, length - end, utf8);
+  if (terminator.control == kControlIncomplete) return incomplete;
+  if (terminator.control != kStControl) return kNoAnswer;
+  const uint8_t* body = bytes + opening;
+  const size_t body_length = end - opening;
+  const size_t answer_length = end + terminator.length;
+  if (bytes[opened + 1] == '$') {
+    return Answer{kCursorStyle, answer_length, StyleOf(body, body_length), 0};
+  }
+  const bool rgb = bytes[opened] == '1' && NamesRgb(body, body_length);
+  return Answer{kDirectColour, answer_length, rgb ? 1u : 0u, 0};
 }
 
-// The answer that starts at `bytes`, if one does: ESC [ row ; column R, ESC [ ? flags u,
-// ESC [ > params c or ESC [ ? params c, the parameters being digits and semicolons, or the
-// cursor style's DCS answer.
-Answer AnswerAt(const uint8_t* bytes, size_t length) {
-  Answer answer{kIncomplete, 0, 0, 0};
-  if (length >= 2 && bytes[0] == kEsc && bytes[1] == 'P') return StringAnswerAt(bytes, length);
-  const uint8_t introducer[] = {kEsc, '['};
-  for (size_t i = 0; i < 2; ++i) {
-    if (i == length) return answer;
-    if (bytes[i] != introducer[i]) return kNoAnswer;
+// OSC 12 ; colour, ended by ST or BEL: the colour's name is `first` bytes in, `second` long.
+Answer ColourAnswerAt(const uint8_t* bytes, size_t length, size_t opened, bool utf8) {
+  const Answer incomplete{kIncomplete, 0, 0, 0};
+  constexpr char kOpening[] = "12;";
+  const size_t body = opened + sizeof kOpening - 1;
+  for (size_t i = opened; i < body; ++i) {
+    if (i == length) return incomplete;
+    if (bytes[i] != static_cast<uint8_t>(kOpening[i - opened])) return kNoAnswer;
   }
-  if (length == 2) return answer;
-  const bool private_marker = bytes[2] == '?';
-  const bool secondary_marker = bytes[2] == '>';
+  size_t end = body;
+  while (end < length && bytes[end] >= 0x20 && bytes[end] < 0x7F) {
+    if (end - body == kLongestColourName) return kNoAnswer;
+    ++end;
+  }
+  if (end == length) return incomplete;
+  if (bytes[end] == kBel) {
+    return Answer{kCursorColour, end + 1, static_cast<uint32_t>(body),
+                  static_cast<uint32_t>(end - body)};
+  }
+  const ControlAt terminator = ControlOf(bytes + end, length - end, utf8);
+  if (terminator.control == kControlIncomplete) return incomplete;
+  if (terminator.control != kStControl || end == body) return kNoAnswer;
+  return Answer{kCursorColour, end + terminator.length, static_cast<uint32_t>(body),
+                static_cast<uint32_t>(end - body)};
+}
+
+// The answer that starts at `bytes`, if one does: CSI row ; column R, CSI ? flags u,
+// CSI > params c or CSI ? params c, the parameters being digits and semicolons, or the
+// answers in DCS strings; each control in its 7-bit or its 8-bit form.
+Answer AnswerAt(const uint8_t* bytes, size_t length, bool utf8) {
+  Answer answer{kIncomplete, 0, 0, 0};
+  const ControlAt opening = ControlOf(bytes, length, utf8);
+  if (opening.control == kControlIncomplete) return answer;
+  if (opening.control == kDcsControl) {
+    return StringAnswerAt(bytes, length, opening.length, utf8);
+  }
+  if (opening.control == kOscControl) {
+    return ColourAnswerAt(bytes, length, opening.length, utf8);
+  }
+  if (opening.control != kCsiControl) return kNoAnswer;
+  const size_t opened = opening.length;
+  if (length == opened) return answer;
+  const bool private_marker = bytes[opened] == '?';
+  const bool secondary_marker = bytes[opened] == '>';
   size_t parameter = 0;
   bool digits[2] = {false, false};  // the first two parameters are not empty
-  for (size_t i = private_marker || secondary_marker ? 3 : 2; i < length; ++i) {
+  for (size_t i = private_marker || secondary_marker ? opened + 1 : opened; i < length; ++i) {
     const uint8_t byte = bytes[i];
     if (byte >= '0' && byte <= '9') {
       uint32_t& value = parameter == 0 ? answer.first : answer.second;
@@ -122,6 +194,8 @@ bool Awaited(Kind kind, const Replies& replies) {
       return !replies.cursor_style_seen;
     case kDirectColour:
       return !replies.direct_colour_seen;
+    case kCursorColour:
+      return !replies.cursor_colour_seen;
     case kSecondary:
       return !replies.secondary_seen;
     case kPrimary:
@@ -138,7 +212,7 @@ uint16_t Narrow(uint32_t value) { return static_cast<uint16_t>(value); }
 }  // namespace
 
 size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
-  const Answer answer = AnswerAt(bytes, length);
+  const Answer answer = AnswerAt(bytes, length, replies.utf8);
   if (answer.length == 0 || !Awaited(answer.kind, replies)) return 0;
   if (answer.kind == kCursorReport) {
     replies.cursor[replies.cursor_reports] = Position{Narrow(answer.first), Narrow(answer.second)};
@@ -154,6 +228,10 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
   } else if (answer.kind == kDirectColour) {
     replies.direct_colour_seen = true;
     replies.direct_colour = answer.first != 0;
+  } else if (answer.kind == kCursorColour) {
+    replies.cursor_colour_seen = true;
+    replies.cursor_colour_length = static_cast<uint8_t>(answer.second);
+    memcpy(replies.cursor_colour, bytes + answer.first, answer.second);
   } else if (answer.kind == kSecondary) {
     replies.secondary_seen = true;
     replies.terminal_type = Narrow(answer.first);
@@ -164,7 +242,8 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
 }
 
 bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies) {
-  return length >= 2 && !replies.primary_seen && AnswerAt(bytes, length).kind == kIncomplete;
+  return length >= 2 && !replies.primary_seen &&
+         AnswerAt(bytes, length, replies.utf8).kind == kIncomplete;
 }
 
 size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* bytes, size_t length,
@@ -182,13 +261,17 @@ size_t TakeAnswerTail(const uint8_t* head, size_t head_length, const uint8_t* by
 void Extract(uint8_t* bytes, size_t& length, Replies& replies) {
   size_t at = 0;
   while (at < length) {
-    const size_t taken = bytes[at] == kEsc ? TakeAnswer(bytes + at, length - at, replies) : 0;
+    const bool may_open = bytes[at] == kEsc || bytes[at] >= 0x80;
+    const size_t taken = may_open ? TakeAnswer(bytes + at, length - at, replies) : 0;
     if (taken == 0) {
       ++at;
       continue;
     }
     memmove(bytes + at, bytes + at + taken, length - at - taken);
     length -= taken;
+    // The bytes now joined may complete an answer that began before: looked at again, so
+    // that how the bytes were split between reads changes nothing.
+    at = 0;
   }
 }
 

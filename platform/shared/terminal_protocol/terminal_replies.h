@@ -11,6 +11,10 @@
 //   https://invisible-island.net/xterm/ctlseqs/ctlseqs.html
 // - CSI ? u, answered CSI ? flags u by a terminal that has the kitty keyboard protocol:
 //   https://sw.kovidgoyal.net/kitty/keyboard-protocol/#detection-of-support-for-this-protocol
+// - OSC 12 ; ? ST, answered OSC 12 ; colour ST (or BEL) by a terminal that can set the
+//   cursor's colour: the colour it has, so that the end puts it back (OSC 112, the reset,
+//   is not known everywhere: st keeps the colour set): xterm's ctlseqs as above, "Operating
+//   System Commands".
 // - DCS $ q SP q ST (DECRQSS for DECSCUSR, the cursor's style), answered DCS 1 $ r Ps SP q ST
 //   where the terminal can tell (DCS 0 $ r ST where it cannot), so that the end puts back
 //   exactly the style the user had: xterm's ctlseqs as above, "Request Status String";
@@ -41,6 +45,7 @@ enum Kind : uint8_t {
   kKittyFlags,
   kCursorStyle,
   kDirectColour,
+  kCursorColour,
   kSecondary,
   kPrimary,
 };
@@ -52,12 +57,17 @@ struct Question {
 
 // The questions, asked in one write in this order and answered in the same order. The
 // primary attributes come last: their answer means that nothing more will come.
+//
+// The control strings are asked together (both or neither) on the alternate screen, and the
+// line they stand on is erased before it is left: a terminal that does not parse DCS
+// (PuTTY, qterminal) shows their bodies as text, which must stay nowhere in sight.
 inline constexpr Question kQuestions[] = {
     {"\x1b[?1049h\x1b[1;1H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?1049h\x1b[2;2H\x1b[?1049l\x1b[6n", kCursorReport},
     {"\x1b[?u", kKittyFlags},
-    {"\x1bP$q q\x1b\\", kCursorStyle},
+    {"\x1b[?1049h\x1b[1;1H\x1bP$q q\x1b\\", kCursorStyle},
     {"\x1bP+q524742\x1b\\", kDirectColour},
+    {"\x1b]12;?\x1b\\\x1b[2K\x1b[?1049l", kCursorColour},
     {"\x1b[>c", kSecondary},
     {"\x1b[c", kPrimary},
 };
@@ -72,13 +82,19 @@ constexpr size_t CountAnswers(Kind kind) {
 }
 constexpr size_t kCursorReportCount = CountAnswers(kCursorReport);
 
+// The longest cursor colour that is taken ("rgb:rrrr/gggg/bbbb" and the like).
+constexpr size_t kLongestColourName = 40;
+
 struct Position {
   uint16_t row;  // 1-based, as the terminal reports it
   uint16_t column;
 };
 
-// What has come so far. All zero: nothing yet.
+// What has come so far. All zero: nothing yet (in an 8-bit locale).
 struct Replies {
+  // The locale is UTF-8: an answer in 8-bit form comes with its C1 controls as C2 90, C2 9B
+  // and C2 9C (otherwise as the bytes 90h, 9Bh and 9Ch). Set by the caller, before any answer.
+  bool utf8;
   uint8_t cursor_reports;  // how many of the kCursorReportCount reports have come
   Position cursor[kCursorReportCount];
   bool kitty_flags_seen;  // the terminal has the kitty keyboard protocol
@@ -87,7 +103,10 @@ struct Replies {
   bool cursor_style_known;  // with a style: `cursor_style`, DECSCUSR's parameter (0-6)
   uint8_t cursor_style;
   bool direct_colour_seen;
-  bool direct_colour;  // the terminal said it has 24-bit colour (terminfo's RGB)
+  bool direct_colour;            // the terminal said it has 24-bit colour (terminfo's RGB)
+  bool cursor_colour_seen;       // the cursor's colour, as the terminal named it
+  uint8_t cursor_colour_length;  // in `cursor_colour`
+  char cursor_colour[kLongestColourName];
   bool secondary_seen;
   uint16_t terminal_type;  // the secondary attributes' first parameter
   bool primary_seen;       // the last answer: nothing more is awaited

@@ -20,18 +20,19 @@
     'F8', 'F9', 'F10', 'F11', 'F12'];
   const [UNWINDING, REWINDING] = [1, 2];  // asyncify's states
   const Extended = (name) => [EXTENDED, EXTENDED_KEYS.indexOf(name)];
-  // The on-screen keys, five to a row: label, what a screen reader says, the key (a digit's
-  // is its own), and the Ctrl-C's modifier; 'break' and 'type' are the page's own.
+  // The on-screen keys, five to a row: label, what a screen reader says (beginning with the
+  // label, for those who name a key by what it shows), the key (a digit's is its own), and
+  // the Ctrl-C's modifier; 'break' and 'type' are the page's own. The two keys that end the
+  // run at once, Esc and Ctrl-C, stand at opposite corners.
   const SOFT_KEYS = [['7'], ['8'], ['9'], ['\u2191', 'Up', Extended('ArrowUp')],
-    ['Esc\nsave', 'Esc: save and quit', [CONTROL, 27]], ['4'], ['5'], ['6'],
-    ['\u2193', 'Down', Extended('ArrowDown')],
-    ['Ctrl-C\nquit', 'Ctrl-C: quit without saving', [CHARACTER, 99], 2], ['1'], ['2'], ['3'],
-    ['Tab', '', [CONTROL, 9]], ['Enter', '', [CONTROL, 13]], ['0'],
-    ['\u232B', 'Backspace', [CONTROL, 8]], ['Del', 'Delete', Extended('Delete')],
-    ['Ins', 'Insert', Extended('Insert')], ['Break', 'Break key', 'break'],
-    ['Home', '', Extended('Home')], ['\u2190', 'Left', Extended('ArrowLeft')],
-    ['\u2192', 'Right', Extended('ArrowRight')], ['End', '', Extended('End')],
-    ['\u2328', 'Type digits', 'type']];
+    ['Esc\nsave', 'Esc save and quit', [CONTROL, 27]], ['4'], ['5'], ['6'],
+    ['\u2193', 'Down', Extended('ArrowDown')], ['Tab', '', [CONTROL, 9]], ['1'], ['2'], ['3'],
+    ['\u2190', 'Left', Extended('ArrowLeft')], ['\u2192', 'Right', Extended('ArrowRight')],
+    ['0'], ['\u232B', 'Backspace', [CONTROL, 8]], ['Del', '', Extended('Delete')],
+    ['Ins', '', Extended('Insert')], ['Enter', '', [CONTROL, 13]], ['Home', '', Extended('Home')],
+    ['End', '', Extended('End')], ['\u2328', 'Type digits', 'type'],
+    ['Break', 'Break key', 'break'],
+    ['Ctrl-C\nquit', 'Ctrl-C quit without saving', [CHARACTER, 99], 2]];
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -142,7 +143,7 @@
     run = state;
     ShowRunning(source);
     Draw(true);
-    canvas.focus();
+    FocusEditor();
     try {
       await Drive(state);
     } catch (error) {
@@ -219,13 +220,15 @@
     if (!text.includes(' ')) Send([CONTROL, 8]);
     for (const character of text.replace(' ', '')) Send([CHARACTER, character.codePointAt(0)]);
   };
-  let tapped = false;  // a touch or a pen, which has no keyboard of its own
-  canvas.onpointerdown = (event) => {
-    tapped = event.pointerType !== 'mouse';
-  };
-  canvas.onclick = () => {
-    if (tapped) typing.focus();
-  };
+  // The editor's keys go to #typing, a text entry: a screen reader lets a text entry have the
+  // keys (where a canvas, even as an application, leaves the arrows and the digits to the
+  // reader's own navigation). A finger has it only on asking, tapping the screen, so that
+  // the soft keyboard does not cover the form at every start.
+  function FocusEditor() {
+    if (matchMedia('(pointer: coarse)').matches) document.activeElement.blur();
+    else typing.focus({ preventScroll: true });
+  }
+  canvas.onclick = () => typing.focus();
   for (const [label, spoken, key = [CHARACTER, label.charCodeAt(0)], modifiers] of SOFT_KEYS) {
     const button = document.createElement('button');
     Object.assign(button, { type: 'button', textContent: label });
@@ -270,16 +273,33 @@
     });
   }
 
-  // Whole device pixels per cell, twice as high as wide, as large as the room allows: the
-  // stage's width (less the keys or the result beside the screen) and the window's height
-  // below what stands above (less the keys or the result below).
+  // Whole device pixels per cell, twice as high as wide. Upright, the screen takes the
+  // whole width and the page scrolls to the keys. Otherwise it fills the window: the stage's
+  // width (less the keys or the result beside it) and the window's height below what stands
+  // above (less the keys or the result below), whichever way leaves it larger; but where
+  // that would make a cell narrower than the page's own characters (a window zoomed in, or
+  // small), it takes the width and the page scrolls. Below 4 CSS pixels a cell can hardly be
+  // read: upright, the page says to turn the phone.
   function Layout() {
     const ratio = window.devicePixelRatio || 1;
     const [stage, side] = [$('stage'), $('side')];
-    const beside = getComputedStyle(stage).flexDirection === 'row';
-    const width = stage.clientWidth - (beside ? side.offsetWidth + 8 : 0) - 8;
-    const height = innerHeight - stage.offsetTop - (beside ? 0 : side.offsetHeight + 8) - 16;
-    const size = Math.max(2, Math.floor(ratio * Math.min(width / COLUMNS, height / (2 * ROWS))));
+    const upright = innerHeight > innerWidth;
+    const Fit = (beside) => {
+      stage.classList.toggle('beside', beside);
+      const width = stage.clientWidth - (beside ? side.offsetWidth + 8 : 0) - 8;
+      const height = innerHeight - stage.offsetTop - (beside ? 0 : side.offsetHeight + 8) - 16;
+      return Math.min(width / COLUMNS, height / (2 * ROWS));
+    };
+    const [stacked, beside] = upright ? [0, 0] : [Fit(false), Fit(true)];
+    let fit = Math.max(stacked, beside);
+    if (fit < (matchMedia('(pointer: coarse)').matches ? 4 : 8)) {
+      fit = (stage.clientWidth - 8) / COLUMNS;
+      stage.classList.remove('beside');
+    } else {
+      stage.classList.toggle('beside', beside > stacked);
+    }
+    $('small').hidden = !(upright && fit < 4);
+    const size = Math.max(2, Math.floor(ratio * fit));
     if (size === cellWidth) return false;
     [cellWidth, cellHeight] = [size, 2 * size];
     canvas.width = COLUMNS * cellWidth;
@@ -396,6 +416,7 @@
       const [label, value = ''] = Text(cursor.row, 0, HELP_COLUMN).split(' :');
       said = `${label}: ${value.trim() || 'empty'}. ${Text(10, LIMITS_COLUMN)}, ` +
         `${Text(11, LIMITS_COLUMN)}.`;
+      DescribeSettings(state, Text);
       if (!$('help-keys').childElementCount) {
         for (let row = 3; row <= 8; ++row) {
           $('help-keys').append(Object.assign(document.createElement('li'),
@@ -404,6 +425,21 @@
       }
     }
     if ($('field').textContent !== said) $('field').textContent = said;
+  }
+
+  // All eight settings as the form shows them, with their limits, in a list that is read
+  // when asked for and never announced; the item of each is renewed only when it changes.
+  function DescribeSettings(state, Text) {
+    const exports = state.exports;
+    const list = $('settings');
+    for (let index = 0, place; (place = exports.bmedit_setting(index)); ++index) {
+      const [row, column, width] = [0, 8, 16].map((shift) => (place >>> shift) & 255);
+      const said = `${Text(row, 0, column).replace(/ ?:$/, '')}: ` +
+        `${Text(row, column, column + width) || 'empty'}, from ` +
+        `${exports.bmedit_setting_limit(index, 0)} to ${exports.bmedit_setting_limit(index, 1)}`;
+      const item = list.children[index] || list.appendChild(document.createElement('li'));
+      if (item.textContent !== said) item.textContent = said;
+    }
   }
 
   setInterval(() => {
@@ -643,7 +679,7 @@
   // Shows the page's parts named, hides the others.
   function Show(...shown) {
     for (const id of ['choose', 'ask', 'file-name', 'frame', 'typing', 'keys', 'help', 'field',
-      'result', 'message']) $(id).hidden = !shown.includes(id);
+      'keys-said', 'form-text', 'small', 'result', 'message']) $(id).hidden = !shown.includes(id);
   }
 
   function ShowChooser() {
@@ -659,8 +695,9 @@
       (source.inFolder ? ` in the folder ${source.inFolder}` : '') +
       (source.zip ? ` from ${source.zip}` : '');
     $('help-keys').replaceChildren();
+    $('settings').replaceChildren();
     $('field').textContent = '';
-    Show('file-name', 'frame', 'typing', 'keys', 'help', 'field');
+    Show('file-name', 'frame', 'typing', 'keys', 'help', 'field', 'keys-said', 'form-text');
     document.body.classList.add('running');
     scrollTo(0, 0);
   }
@@ -706,6 +743,7 @@
       (downloaded ? 'the download carries' : `${name} now carries`) + ' today\'s. The .zip ' +
       'holds the edited file with the date and time it had before; unpacked, it has them again.' :
       '';
+    $('file-name').textContent = $('file-name').textContent.replace(/^Editing/, 'Done with');
     Show('file-name', 'frame', 'field', 'result');
     document.body.classList.remove('running');
     for (const id of ['explain', 'put-back', 'date-note']) $(id).hidden = !$(id).textContent;
@@ -768,7 +806,11 @@
   };
   document.addEventListener('keydown', OnKeyDown);
   Guard(ready);
-  if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(() => {});
+  // The worker itself is always asked of the server, never of the HTTP cache: an update is
+  // seen at the first visit online after it.
+  if (navigator.serviceWorker) {
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+  }
 
   // For the page's tests and for anyone driving the page from the console.
   window.bmedit = Object.assign(api, {

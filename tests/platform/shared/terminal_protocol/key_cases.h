@@ -73,12 +73,14 @@ inline constexpr Case kCases[] = {
     {"\x1b[1;7B", K, 0xA000},  // Ctrl-Alt: Alt
     {"\x1bO5D", K, 0x7300},    // old xterm: the modifier alone after SS3
     {"\x1bO1;5D", K, 0x7300},
-    {"\x1b[2$", K, 0x5200},  // rxvt Shift-Ins
-    {"\x1b[3^", K, 0x9300},  // rxvt Ctrl-Del
-    {"\x1b[7@", K, 0x7700},  // rxvt Ctrl-Shift-Home
-    {"\x1b[a", K, 0x4800},   // rxvt Shift-Up
-    {"\x1bOd", K, 0x7300},   // rxvt Ctrl-Left
-    {"\x1b[4h", K, 0x5200},  // st's Ins outside the keypad mode
+    {"\x1b[2$", K, 0x5200},      // rxvt Shift-Ins
+    {"\x1b[3^", K, 0x9300},      // rxvt Ctrl-Del
+    {"\x1b[7@", K, 0x7700},      // rxvt Ctrl-Shift-Home
+    {"\x1b[a", K, 0x4800},       // rxvt Shift-Up
+    {"\x1bOd", K, 0x7300},       // rxvt Ctrl-Left
+    {"\x1b[4h", K, 0x5200},      // st's Ins outside the keypad mode
+    {"\x1b[4;5h", N, 0},         // a mode set, no key
+    {"\x1b[1;5:1D", K, 0x7300},  // the kitty protocol's event type after ":" changes nothing
     // xterm's modifyOtherKeys: Ctrl-C, the break key and Ctrl-Enter as their legacy keys.
     {"\x1b[27;5;99~", K, 0x2E03},
     {"\x1b[27;5;92~", KeyDecoder::kBreak, 0},
@@ -154,6 +156,13 @@ inline constexpr Case kCases[] = {
     {"\x1b[E", N, 0},
     {"\x1bOE", N, 0},
     {"\x1b[<0;10;5M", N, 0},
+    // Mouse reports of a terminal left tracking: X10's three bytes are no characters
+    // (a press and a release at column 17, row 1), nor urxvt's parameters.
+    {"\x1b[M 1!", N, 0},
+    {"\x1b[M#1!", N, 0},
+    {"\x1b[M`\x7f\x1b", N, 0},  // a wheel turn far right: whatever the bytes
+    {"\xc2\x9bM 1!", N, 0},
+    {"\x1b[32;17;1M", N, 0},
     {"\x1b[97u", N, 0},  // without a modifier, outside the kitty protocol
     {"\x1b[2 q", N, 0},
     {"\x1b]11;rgb:0000/0000/0000\x07", N, 0},

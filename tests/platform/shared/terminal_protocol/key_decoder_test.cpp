@@ -67,8 +67,16 @@ TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
       {"\x1b[57419;5u", KeyDecoder::kKey, 0x8D00},  // Ctrl with keypad Up
       {"\x1b[57358u", KeyDecoder::kNothing, 0},     // Caps Lock
       {"\x1b[233;5u", KeyDecoder::kKey, 0x0082},    // Ctrl-e acute, as the glyph
-      {"\x1b[51;5u", KeyDecoder::kKey, 0x011B},     // Ctrl-3 sends the Esc byte
-      {"\x1b[52;5u", KeyDecoder::kBreak, 0},        // Ctrl-4 sends the break byte
+      // Ctrl with a digit, told from Esc and the break key: what the PC gives for it.
+      {"\x1b[51;5u", KeyDecoder::kNothing, 0},   // Ctrl-3, never Esc
+      {"\x1b[52;5u", KeyDecoder::kNothing, 0},   // Ctrl-4, never the break
+      {"\x1b[56;5u", KeyDecoder::kNothing, 0},   // Ctrl-8, never Backspace
+      {"\x1b[55;5u", KeyDecoder::kNothing, 0},   // Ctrl-7
+      {"\x1b[49;5u", KeyDecoder::kNothing, 0},   // Ctrl-1, never the digit
+      {"\x1b[50;5u", KeyDecoder::kKey, 0x0300},  // Ctrl-2: the NUL key
+      {"\x1b[50;6u", KeyDecoder::kKey, 0x0300},  // Ctrl-@ (Shift-2)
+      {"\x1b[54;5u", KeyDecoder::kKey, 0x071E},  // Ctrl-6: 1Eh
+      {"\x1b[51;7u", KeyDecoder::kKey, 0x7A00},  // Ctrl-Alt-3: Alt-3
       {"\x1b[u", KeyDecoder::kNothing, 0},
       {"\x1b[?1u", KeyDecoder::kNothing, 0},  // the terminal's flags, a reply
   };
@@ -97,12 +105,6 @@ TEST(KeyDecoderTest, KittyKeysDecodeAsTheirLegacyForms) {
       {"\x1b[32;5u", std::string(1, '\0')},
       {"\x1b[93;5u", "\x1d"},
       {"\x1b[47;5u", "/"},
-      // Ctrl with a digit: the control byte xterm sends for it (Ctrl-7 is 1Fh, never 7).
-      {"\x1b[50;5u", std::string(1, '\0')},
-      {"\x1b[54;5u", "\x1e"},
-      {"\x1b[55;5u", "\x1f"},
-      {"\x1b[56;5u", "\x7f"},
-      {"\x1b[49;5u", "1"},
   };
   for (const auto& [bytes, legacy] : same) {
     SCOPED_TRACE(bytes.substr(1));
@@ -162,7 +164,12 @@ TEST(KeyDecoderTest, AnInterruptedSequenceIsDroppedUpToTheInterruptingByte) {
 TEST(KeyDecoderTest, MalformedUtf8IsACharacterWithoutAFormOneByteAtATime) {
   for (const char* bytes : {"\xff", "\xc3\x28", "\xc0\xaf", "\xed\xa0\x80", "\xf5\x80\x80\x80",
                             "\xe2\x82"
-                            "a"}) {
+                            "a",
+                            // 8-bit CSI and SS3 alone are no UTF-8: neither Up nor F1
+                            "\x9b"
+                            "A",
+                            "\x8f"
+                            "P"}) {
     const Decoded decoded = DecodeText(bytes);
     EXPECT_EQ(decoded.outcome, KeyDecoder::kKey) << KeyCases::Printable(bytes);
     EXPECT_EQ(decoded.key_word, 0x353F) << KeyCases::Printable(bytes);
@@ -176,6 +183,9 @@ TEST(KeyDecoderTest, WithoutUtf8HighBytesAreLatin1) {
   const Decoded euro_sign_byte = DecodeText("\xa4", false);  // Latin-1 currency sign
   EXPECT_EQ(euro_sign_byte.key_word, 0x353F);
   EXPECT_EQ(DecodeText("\x85", false).outcome, KeyDecoder::kNothing);  // a C1 control
+  const Decoded string = DecodeText("\x1bP1$r2 q\x9cz", false);        // ST as 9Ch ends a string
+  EXPECT_EQ(string.outcome, KeyDecoder::kNothing);
+  EXPECT_EQ(string.consumed, 9);
   // The pilcrow and the section sign are the glyphs of codes 20 and 21: no control keys.
   EXPECT_EQ(DecodeText("\xb6", false).key_word, 0x353F);
   EXPECT_EQ(DecodeText("\xa7", false).key_word, 0x353F);
@@ -202,6 +212,8 @@ TEST(KeyDecoderTest, SequencesAndStringsRunToTheirEnd) {
       {"\x1b]0;x\x03z\x07", KeyDecoder::kNothing, 8},        // Ctrl-C belongs to it
       {"\x1b]0;x\x1c", KeyDecoder::kNothing, 5},             // the break byte too
       {"\x1b]0;\xc3\xa9\x7f\x07", KeyDecoder::kNothing, 8},  // characters of any kind belong
+      {"\x1bP1$r2 q\xc2\x9cz", KeyDecoder::kNothing, 10},    // ST in its 8-bit form, as answers end
+      {"\x1b]0;\xc2\xa3\x07", KeyDecoder::kNothing, 7},      // C2 before another byte: a character
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(KeyCases::Printable(c.bytes));

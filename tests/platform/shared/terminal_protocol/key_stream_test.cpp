@@ -147,9 +147,11 @@ TEST_F(KeyStreamTest, AnUnfinishedSequenceIsDroppedAfterHalfASecondAndNeverBecom
 }
 
 // At a stop the terminal's unread input is discarded: the start of a sequence read before it
-// must not wait for a rest that will never come, and must never expire into Esc.
-TEST_F(KeyStreamTest, DiscardingTheUnfinishedKeyLeavesNoEscAndKeepsTheQueuedKeys) {
-  for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b]0;title", "\xe2\x94"}) {
+// must not wait for a rest that will never come, and never expires into Esc; a lone Esc read
+// before it was typed, and is the Esc key at once.
+TEST_F(KeyStreamTest, DiscardingTheUnfinishedKeyKeepsALoneEscAndTheQueuedKeys) {
+  for (const char* start :
+       {"\x1b", "\x1b\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b]0;title", "\xe2\x94"}) {
     SCOPED_TRACE(KeyCases::Printable(start));
     Reset(true, KeyStream::kDefaultEscapeDelayMs);
     Feed(std::string("7") + start, 0);
@@ -157,7 +159,10 @@ TEST_F(KeyStreamTest, DiscardingTheUnfinishedKeyLeavesNoEscAndKeepsTheQueuedKeys
     EXPECT_EQ(KeyStream::MsUntilExpiry(0), -1);
     KeyStream::Expire(60000);
     Feed("A", 60000);  // after the continue: a key of its own, not the end of the sequence
-    EXPECT_EQ(TakeAll(), (std::vector<uint16_t>{0x0837, 0x1E41}));
+    std::vector<uint16_t> keys{0x0837};
+    if (std::string(start) == "\x1b") keys.push_back(kEsc);
+    keys.push_back(0x1E41);
+    EXPECT_EQ(TakeAll(), keys);
   }
 }
 
@@ -254,15 +259,29 @@ TEST_F(KeyStreamTest, ASequenceLongerThanTheBufferIsSwallowedWhole) {
 }
 
 // A swallowed sequence waits for its end half a second from its last byte, then is dropped;
-// a long string that keeps coming is never cut by the timeout.
+// a string, half a second from its first byte however its bytes come: a terminal sends one
+// in one burst, so one that breaks off (a DECRQSS answer without its ST) never swallows the
+// keys typed after it, Ctrl-C and Esc among them.
 TEST_F(KeyStreamTest, ASwallowedSequenceTimesOutHalfASecondAfterItsLastByte) {
   Feed("\x1b]0;" + std::string(600, 't'), 0);
   KeyStream::Expire(400);
   Feed(std::string(600, 't'), 400);
-  EXPECT_EQ(KeyStream::MsUntilExpiry(400), 500);
-  KeyStream::Expire(899);
-  Feed("tt\x07z", 899);
+  EXPECT_EQ(KeyStream::MsUntilExpiry(400), 100);
+  Feed("tt\x07z", 499);
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kLetterZ});
+  for (const bool expired : {true, false}) {
+    SCOPED_TRACE(expired ? "the wait ran out" : "bytes came first");
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    uint64_t now_ms = 1000;
+    Feed("\x1bP1$r2 q", now_ms);
+    for (const char* key : {"1", "\x03", "\x03", "\x7f", "7", "\x1b"}) {
+      now_ms += 300;
+      if (expired) KeyStream::Expire(now_ms - 1);
+      Feed(key, now_ms);
+    }
+    KeyStream::Expire(now_ms + 100);
+    EXPECT_EQ(TakeAll(), (std::vector<uint16_t>{0x2E03, 0x2E03, 0x0E08, 0x0837, kEsc}));
+  }
 
   Feed("\x1b[" + std::string(600, '1'), 1000);
   KeyStream::Expire(1500);
@@ -294,7 +313,7 @@ TEST_F(KeyStreamTest, LateAnswersToTheStartUpQuestionsAreNoKeys) {
   TerminalReplies::Replies so_far{};
   so_far.cursor_reports = 1;
   so_far.cursor[0] = TerminalReplies::Position{1, 1};
-  KeyStream::AwaitReplies(so_far);
+  KeyStream::AwaitReplies(so_far, 0);
   Feed("z\x1b[1;", 10);
   KeyStream::Expire(70);  // longer than the Esc delay: still the start of a sequence
   Feed("2R", 80);
@@ -304,7 +323,7 @@ TEST_F(KeyStreamTest, LateAnswersToTheStartUpQuestionsAreNoKeys) {
 
   TerminalReplies::Replies all{};
   all.primary_seen = true;
-  KeyStream::AwaitReplies(all);
+  KeyStream::AwaitReplies(all, 0);
   Feed("\x1b[1;2R", 100);
   EXPECT_EQ(TakeAll(), std::vector<uint16_t>{shift_f3});
 }
@@ -377,7 +396,7 @@ TEST_F(KeyStreamTest, ALateAnswerLeavesAnEscTypedBeforeIt) {
   for (size_t split : {answers.size(), size_t{4}, size_t{20}, size_t{30}}) {
     SCOPED_TRACE(split);
     Reset(true, KeyStream::kDefaultEscapeDelayMs);
-    KeyStream::AwaitReplies(TerminalReplies::Replies{});
+    KeyStream::AwaitReplies(TerminalReplies::Replies{}, 0);
     Feed("\x1b", 100);
     KeyStream::Expire(120);
     Feed(answers.substr(0, split), 125);
@@ -387,6 +406,51 @@ TEST_F(KeyStreamTest, ALateAnswerLeavesAnEscTypedBeforeIt) {
     EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc});
     Feed("\x1b[1;2R", 400);  // after the last answer: Shift-F3 again
     EXPECT_EQ(TakeAll(), std::vector<uint16_t>{0x5600});
+  }
+}
+
+// An answer split right after its ESC (a packet boundary on a slow link) is no Esc: while
+// answers are awaited and due, a lone ESC waits as an answer's start does. A typed Esc is
+// still the Esc key, later; once every answer has come, or their time is up, at once.
+TEST_F(KeyStreamTest, AnAnswerSplitAfterItsEscIsNoEsc) {
+  KeyStream::AwaitReplies(TerminalReplies::Replies{}, 0);
+  Feed("\x1b[1;1R\x1b[1;1R\x1bP1$r2 q\x1b\\\x1b[>41;379;0c\x1b", 150);
+  KeyStream::Expire(209);
+  EXPECT_TRUE(NoKeyWaiting());
+  Feed("[?64;1;2c", 210);
+  KeyStream::Expire(1000);
+  EXPECT_TRUE(NoKeyWaiting());
+  EXPECT_TRUE(KeyStream::RepliesSoFar().primary_seen);
+  EXPECT_EQ(KeyStream::RepliesSoFar().cursor_style, 2);
+  Feed("\x1b", 1100);
+  KeyStream::Expire(1150);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc}) << "after the last answer";
+
+  Reset(true, KeyStream::kDefaultEscapeDelayMs);
+  KeyStream::AwaitReplies(TerminalReplies::Replies{}, 0);
+  Feed("\x1b", 100);
+  KeyStream::Expire(599);
+  EXPECT_TRUE(NoKeyWaiting());
+  KeyStream::Expire(600);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc}) << "typed while answers are awaited";
+  Feed("\x1b", KeyStream::kRepliesDueMs);
+  KeyStream::Expire(KeyStream::kRepliesDueMs + 50);
+  EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kEsc}) << "once the answers are past due";
+}
+
+// Found by fuzzing: answers that come one byte at a time inside a string being typed (or
+// being swallowed) never end it early: the string stays whole, as when they come at once.
+TEST_F(KeyStreamTest, AnAnswerComingInsideAStringLeavesItWhole) {
+  const std::string answers = "\x1b[5;9R\x1b[5;9R\x1b[?1u";
+  for (const std::string& text : {std::string("3"), std::string(600, '3')}) {
+    SCOPED_TRACE(text.size());
+    Reset(true, KeyStream::kDefaultEscapeDelayMs);
+    KeyStream::AwaitReplies(TerminalReplies::Replies{}, 0);
+    Feed("\x1b]" + text, 100);
+    for (const char byte : answers) Feed(std::string(1, byte), 101);
+    Feed(text + "\x07z", 102);
+    EXPECT_EQ(TakeAll(), std::vector<uint16_t>{kLetterZ});
+    EXPECT_EQ(KeyStream::RepliesSoFar().cursor_reports, 2);
   }
 }
 
@@ -407,7 +471,7 @@ TEST_F(KeyStreamTest, TheRestOfAnAnswerSplitFarApartIsNoKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(KeyCases::Printable(c.head + c.tail));
     Reset(true, KeyStream::kDefaultEscapeDelayMs);
-    KeyStream::AwaitReplies(TerminalReplies::Replies{});
+    KeyStream::AwaitReplies(TerminalReplies::Replies{}, 0);
     Feed(c.head, 0);
     KeyStream::Expire(100);
     EXPECT_TRUE(NoKeyWaiting());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/shared/pc/cp437.h"
+#include "tests/platform/shared/terminal_protocol/erase_colours.h"
 
 namespace {
 
@@ -281,8 +282,12 @@ TEST_F(ScreenWriterTest, RandomFramesKeepTheTerminalEqualToTheImageAndTheCursor)
       ScreenWriter::Cursor cursor =
           CursorAt(static_cast<uint8_t>(random() % 25), static_cast<uint8_t>(random() % 80));
       if (random() % 5 == 0) cursor.start_line |= 0x20;
-      Present(emulator, image, cursor);
+      const std::string output = Present(emulator, image, cursor);
       ASSERT_EQ(emulator.Compare(image), "") << "frame " << frame;
+      // Without background erase an erase in colour would show the terminal's default.
+      if (!terminal.background_erase) {
+        ASSERT_EQ(EraseColours::ErasedInColour(output), "") << "frame " << frame;
+      }
       const bool visible = (cursor.start_line & 0x20) == 0 && cursor.row < terminal.rows &&
                            cursor.column < terminal.columns;
       ASSERT_EQ(emulator.cursor_visible(), visible) << "frame " << frame;
@@ -290,10 +295,13 @@ TEST_F(ScreenWriterTest, RandomFramesKeepTheTerminalEqualToTheImageAndTheCursor)
         ASSERT_EQ(emulator.CursorPosition().row, cursor.row) << "frame " << frame;
         ASSERT_EQ(emulator.CursorPosition().col, cursor.column) << "frame " << frame;
       }
-      // Beyond the screen the terminal keeps the border's colour.
-      if (terminal.background_erase && terminal.columns > kColumns) {
+      // Beyond the screen the terminal keeps the border's colour, also below it.
+      if (terminal.columns > kColumns) {
         const VTermScreenCell beyond = emulator.Cell(cursor.row, kColumns + 5);
         ASSERT_EQ(beyond.bg.indexed.idx, ScreenWriter::kAnsiColour[terminal.border & 7])
+            << "frame " << frame;
+        const VTermScreenCell below = emulator.Cell(terminal.rows - 1, cursor.column);
+        ASSERT_EQ(below.bg.indexed.idx, ScreenWriter::kAnsiColour[terminal.border & 7])
             << "frame " << frame;
       }
     }

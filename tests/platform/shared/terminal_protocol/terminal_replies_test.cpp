@@ -1,6 +1,7 @@
 #include "platform/shared/terminal_protocol/terminal_replies.h"
 
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <string>
 
@@ -121,6 +122,7 @@ TEST(TerminalRepliesTest, TheCursorStyleIsTakenFromItsAnswer) {
       {"\x1bP1$r9 q\x1b\\", "", true, false, 0},
       {"a\x1bP1$r1 q\x1b\\b", "ab", true, true, 1},
       {"\x1bP1$r0m\x1b\\", "", true, false, 0},         // an answer to another question: no style
+      {"\x1bP1$r2 qx\x1b\\", "", true, false, 0},       // bytes after the style's own
       {"\x1bP1$r2 q", "\x1bP1$r2 q", false, false, 0},  // the rest yet to come
       {"\x1bP2$r2 q\x1b\\", "\x1bP2$r2 q\x1b\\", false, false, 0},
   };
@@ -159,6 +161,101 @@ TEST(TerminalRepliesTest, TwentyFourBitColourIsTakenFromItsAnswer) {
     EXPECT_EQ(picked.replies.direct_colour_seen, c.seen);
     EXPECT_EQ(picked.replies.direct_colour, c.direct);
     EXPECT_FALSE(picked.replies.cursor_style_seen);
+  }
+}
+
+// A VT220-class terminal in 8-bit mode answers with C1 controls: the bytes 90h, 9Bh and 9Ch
+// in an 8-bit locale, C2 90, C2 9B and C2 9C in UTF-8. They come out as the 7-bit ones, the
+// primary attributes end the exchange, and what is no answer stays (an A with circumflex,
+// C2 in Latin-1, typed before one).
+TEST(TerminalRepliesTest, AnswersInEightBitFormComeOutAsTheSevenBitOnes) {
+  struct Case {
+    bool utf8;
+    const char* bytes;
+    const char* left;
+  };
+  const Case cases[] = {
+      {false,
+       "\x9b"
+       "5;9R\x9b"
+       "5;9R\x90"
+       "1$r4 q\x9c\x90"
+       "1+r524742\x9c\x9b>1;2c\x9b?64;1c",
+       ""},
+      {true,
+       "\xc2\x9b"
+       "5;9R\xc2\x9b"
+       "5;9R\xc2\x90"
+       "1$r4 q\xc2\x9c\xc2\x90"
+       "1+r524742\xc2\x9c"
+       "\xc2\x9b>1;2c\xc2\x9b?64;1c",
+       ""},
+      {false,
+       "\xc2\x9b"
+       "5;9R\x9b"
+       "5;9R\x90"
+       "1$r4 q\x1b\\\x1bP1+r524742\x9c\x9b>1;2c\x9b?64;1c",
+       "\xc2"},
+      // The other locale's form is no answer: in UTF-8 a lone 9Bh is no control.
+      {true,
+       "\x9b"
+       "5;9R",
+       "\x9b"
+       "5;9R"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TerminalReplies::Replies so_far{};
+    so_far.utf8 = c.utf8;
+    const Picked picked = Extract(c.bytes, so_far);
+    EXPECT_EQ(picked.left, c.left);
+    if (*c.left == '\x9b') continue;
+    EXPECT_EQ(Reports(picked.replies), "5,9 5,9 ");
+    EXPECT_TRUE(picked.replies.cursor_style_known);
+    EXPECT_EQ(picked.replies.cursor_style, 4);
+    EXPECT_TRUE(picked.replies.direct_colour);
+    EXPECT_EQ(picked.replies.terminal_type, 1);
+    EXPECT_TRUE(picked.replies.primary_seen);
+  }
+  TerminalReplies::Replies replies{};
+  replies.utf8 = true;
+  const std::string head =
+      "\xc2\x90"
+      "1$r";
+  EXPECT_TRUE(TerminalReplies::BeginsAnswer(reinterpret_cast<const uint8_t*>(head.data()),
+                                            head.size(), replies));
+}
+
+// The cursor's colour (OSC 12), by name as the terminal gives it, ended by ST or BEL, so that
+// the end can put it back.
+TEST(TerminalRepliesTest, TheCursorColourIsTakenByItsName) {
+  struct Case {
+    const char* bytes;
+    const char* left;
+    const char* name;  // null: not seen
+  };
+  const std::string long_name(41, 'c');
+  const std::string too_long = "\x1b]12;" + long_name + "\x1b\\";
+  const Case cases[] = {
+      {"\x1b]12;rgb:cccc/cccc/cccc\x1b\\", "", "rgb:cccc/cccc/cccc"},
+      {"\x1b]12;rgb:cc/cc/cc\x07", "", "rgb:cc/cc/cc"},
+      {"\x9d"
+       "12;#ffffff\x9c",
+       "", "#ffffff"},
+      {"\x1b]12;\x1b\\", "\x1b]12;\x1b\\", nullptr},  // no name: no answer
+      {"\x1b]11;rgb:0/0/0\x07", "\x1b]11;rgb:0/0/0\x07", nullptr},
+      {too_long.c_str(), too_long.c_str(), nullptr},
+      {"\x1b]12;rgb:cc", "\x1b]12;rgb:cc", nullptr},  // the rest yet to come
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes + 1);
+    const Picked picked = Extract(c.bytes);
+    EXPECT_EQ(picked.left, c.left);
+    EXPECT_EQ(picked.replies.cursor_colour_seen, c.name != nullptr);
+    if (c.name != nullptr) {
+      EXPECT_EQ(std::string(picked.replies.cursor_colour, picked.replies.cursor_colour_length),
+                c.name);
+    }
   }
 }
 
@@ -207,6 +304,42 @@ TEST(TerminalRepliesTest, TheQuestionsMoveTheCursorToDifferentPlaces) {
     places += place + "|";
   }
   EXPECT_EQ(TerminalReplies::kCursorReportCount, 2u);
+}
+
+// A terminal that does not parse DCS (PuTTY's pterm, qterminal, cool-retro-term) takes ESC P
+// and ST and prints what stands between them. Played in libvterm with those controls taken
+// out: the shell's screen is as it was after the questions, nothing of them anywhere.
+TEST(TerminalRepliesTest, NoQuestionShowsOnATerminalThatPrintsControlStrings) {
+  std::string questions;
+  for (const TerminalReplies::Question& question : TerminalReplies::kQuestions) {
+    questions += question.bytes;
+  }
+  for (const std::string control : {"\x1bP", "\x1b\\"}) {
+    for (size_t at = questions.find(control); at != std::string::npos;
+         at = questions.find(control, at)) {
+      questions.erase(at, control.size());
+    }
+  }
+  VTerm* terminal = vterm_new(25, 80);
+  vterm_set_utf8(terminal, 1);
+  VTermScreen* screen = vterm_obtain_screen(terminal);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  const std::string shell = "$ bmedit\r\n";
+  vterm_input_write(terminal, shell.data(), shell.size());
+  vterm_input_write(terminal, questions.data(), questions.size());
+  for (int row = 0; row < 25; ++row) {
+    char text[81] = {};
+    const size_t length = vterm_screen_get_text(screen, text, 80, VTermRect{row, row + 1, 0, 80});
+    std::string line(text, length);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    EXPECT_EQ(line, row == 0 ? "$ bmedit" : "") << "row " << row;
+  }
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal), &cursor);
+  EXPECT_EQ(cursor.row, 1);
+  EXPECT_EQ(cursor.col, 0);
+  vterm_free(terminal);
 }
 
 }  // namespace
