@@ -175,6 +175,7 @@ constexpr const char* kAnswers[] = {
     "\x1b[?1u",
     "\x1bP1$r2 q\x1b\\",
     "\x1bP1+r524742\x1b\\",
+    "\x1b]12;rgb:cccc/cccc/cccc\x07",
     "\x1b[>41;379;0c",
     "\x1b[?64;1;2;6;22c",
 };
