@@ -185,7 +185,7 @@ TEST_F(BackupTest, ARestoreWithoutABackupOrWithTheFileInUseChangesNothing) {
                                " does not exist; bmedit keeps one there when it first saves\n");
 
   const Outcome no_save = Restore(scratch_, scratch_);
-  EXPECT_EQ(no_save.status, 1);
+  EXPECT_EQ(no_save.status, 3);
   EXPECT_EQ(no_save.error.rfind("bmedit: looked for userdata/users.dat in " + scratch_, 0), 0u)
       << no_save.error;
 
@@ -195,7 +195,7 @@ TEST_F(BackupTest, ARestoreWithoutABackupOrWithTheFileInUseChangesNothing) {
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   const Outcome in_use = Restore(game_, scratch_);
   close(held);
-  EXPECT_EQ(in_use.status, 1);
+  EXPECT_EQ(in_use.status, 4);
   EXPECT_NE(in_use.error.find("bmedit: another program holds " + Path(kProfile) + " open"),
             std::string::npos)
       << in_use.error;

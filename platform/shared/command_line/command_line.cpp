@@ -70,11 +70,11 @@ constexpr const char* kHelpStatusStart =
 constexpr const char* kHelpStatuses =
     ", 2 for a bad command line, 255 after the break,\n"
     "the error number of a failed file operation after \"Runtime error\". After\n"
-    "--list, --json, --get and --set also: 2 for a value the form refuses, 3 when no\n"
-    "save file was found, 4 when it cannot be opened for reading and writing, 5 when\n"
-    "it was not saved (another program changed it meanwhile, its backup could not\n"
-    "be made, or the disk refused). After --restore: 1 when the backup could not be\n"
-    "put back, 2 when there is none.\n"
+    "--list, --json, --get, --set and --restore also: 2 for a value the form refuses\n"
+    "or no backup to put back, 3 when no save file was found, 4 when it cannot be\n"
+    "opened for reading and writing, 5 when it was not saved or put back (another\n"
+    "program changed it meanwhile, its backup could not be made, or the disk\n"
+    "refused).\n"
     "\n";
 // The keys' column, where each key's meaning starts.
 constexpr size_t kKeyColumn = 24;

@@ -6,6 +6,7 @@
 #include "platform/shared/command_line/after_run.h"
 #include "platform/shared/command_line/command_line.h"
 #include "platform/shared/command_line/host.h"
+#include "platform/shared/command_line/settings_commands.h"
 
 namespace Restore {
 namespace {
@@ -59,7 +60,7 @@ void TakeNames() {
 int Refused(Platform::FileHandle handle, uint16_t error) {
   Platform::FileClose(handle);
   AfterRun::Say(AfterRun::Reason::kRestoreFailed, g_backup, CommandLineHost::ErrorWords(error));
-  return CommandLine::kStatusRefused;
+  return SettingsCommands::kStatusNotSaved;
 }
 
 }  // namespace
@@ -70,18 +71,18 @@ int Run() {
   if (opened == kNoSuchFile || opened == kNoSuchPath) {
     // Where it looked, as after a run that found no save file.
     AfterRun::Say(AfterRun::Reason::kNotFound, CommandLineHost::CurrentDirectory(), "");
-    return CommandLine::kStatusRefused;
+    return SettingsCommands::kStatusNotFound;
   }
   if (opened != 0) {
     // Why, as after a run that could not open it.
     AfterRun::ReportReasons();
-    return CommandLine::kStatusRefused;
+    return SettingsCommands::kStatusCannotOpen;
   }
   TakeNames();
   if (Platform::FileCheckUnchanged(handle) != 0) {
     Platform::FileClose(handle);
     AfterRun::ReportReasons();
-    return CommandLine::kStatusRefused;
+    return SettingsCommands::kStatusNotSaved;
   }
   const uint16_t error = Platform::FileRestoreBackup(handle);
   if (error == kNoSuchFile) {
@@ -94,7 +95,7 @@ int Run() {
   if (close_error != 0) {
     AfterRun::Say(AfterRun::Reason::kRestoreFailed, g_backup,
                   CommandLineHost::ErrorWords(close_error));
-    return CommandLine::kStatusRefused;
+    return SettingsCommands::kStatusNotSaved;
   }
   AfterRun::Say(AfterRun::Reason::kRestored, g_backup, g_save);
   return CommandLine::kStatusShown;
