@@ -20,11 +20,15 @@
 #include <vector>
 
 #include "editor/settings_table.h"
+#include "tests/file_systems/shell.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
+
+using FileSystems::Quoted;
+using FileSystems::Shell;
 
 using E2e::ProgramRun;
 using TestSupport::FileTime;
@@ -32,20 +36,6 @@ using TestSupport::FileTime;
 constexpr FileTime kStamp{784042930, 123456789};
 constexpr const char* kProfile = "userdata/users.dat";
 constexpr const char* kBackup = "userdata/USERS.DAT.BAK";
-
-bool Shell(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
-  if (pipe == nullptr) return false;
-  char buffer[512];
-  std::string text;
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  const int status = pclose(pipe);
-  if (output != nullptr) *output = text;
-  return status == 0;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::string WithoutBlanks(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());

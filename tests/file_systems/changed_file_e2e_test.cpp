@@ -23,11 +23,15 @@
 #include <vector>
 
 #include "editor/settings_table.h"
+#include "tests/file_systems/shell.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/record_layout.h"
 #include "tests/terminal/terminal_run.h"
 
 namespace {
+
+using FileSystems::Quoted;
+using FileSystems::Shell;
 
 using E2e::ProgramRun;
 using E2e::RunOptions;
@@ -54,22 +58,6 @@ struct Act {
   bool saves;
   bool needs_xattr;
 };
-
-// Runs `command` with sh; its output in `output`, its success as the result.
-bool Shell(const std::string& command, std::string* output = nullptr) {
-  const std::string full = "(" + command + ") 2>&1";
-  FILE* pipe = popen(full.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char buffer[512];
-  std::string text;
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  const int status = pclose(pipe);
-  if (output != nullptr) *output = text;
-  return status == 0;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // A file system mounted below a scratch directory for one test, with the game directory in
 // it, unmounted and removed at the end.
