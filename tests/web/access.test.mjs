@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { ExportCases, OpenSession, WithFreshPage, Settle, ProfileOnDisk, FromHex,
+import { ChooseProfile, ExportCases, OpenSession, WithFreshPage, Settle, FromHex,
   WEB_DIR } from './browser.mjs';
 import { Serve } from '../../tools/static-server.mjs';
 
@@ -33,11 +33,7 @@ after(async () => { if (session) await session.Close(); });
 
 const WithPage = (body, options = {}) => WithFreshPage(session, body, options);
 
-async function ChooseFile(page, bytes, name = 'USERS.DAT') {
-  const run = (await page.evaluate(() => window.bmedit.runs())) + 1;
-  await page.locator('#file-input').setInputFiles(ProfileOnDisk(session, bytes, 784042930, name));
-  return run;
-}
+const ChooseFile = (page, bytes, name = 'USERS.DAT') => ChooseProfile(session, page, bytes, { name });
 
 // axe-core with every rule it has, the experimental ones too; the violations, one line each.
 async function Violations(page) {

@@ -240,6 +240,16 @@ export function ProfileOnDisk(session, bytes, stampSeconds, name = 'USERS.DAT') 
   return path;
 }
 
+// Chooses a USERS.DAT of `bytes` (last changed at `stampSeconds`, named `name`) through the
+// page's file input; the number of the run it starts (once asked, when its name is not
+// USERS.DAT).
+export async function ChooseProfile(session, page, bytes,
+    { stampSeconds = 784042930, name = 'USERS.DAT' } = {}) {
+  const run = (await page.evaluate(() => window.bmedit.runs())) + 1;
+  await page.locator('#file-input').setInputFiles(ProfileOnDisk(session, bytes, stampSeconds, name));
+  return run;
+}
+
 // Builds the case's game directory in the page's origin-private file system, as the case
 // table's profile kinds describe it, and leaves its handle in window.gameFolder and the
 // profile's in window.gameProfile.

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { ExportCases, OpenSession, OpenPage, Row, WithFreshPage, Settle, ProfileOnDisk,
+import { ChooseProfile, ExportCases, OpenSession, OpenPage, Row, WithFreshPage, Settle,
   GameFolderInPage,
   ProfileInPage, FromHex, WorkerInCharge } from './browser.mjs';
 
@@ -39,9 +39,7 @@ function Saved(bytes) {
 const WithPage = (body, options = {}) => WithFreshPage(session, body, options);
 
 async function ChooseFile(page, bytes, stampSeconds = STAMP_SECONDS) {
-  const run = (await page.evaluate(() => window.bmedit.runs())) + 1;
-  await page.locator('#file-input').setInputFiles(ProfileOnDisk(session, bytes, stampSeconds));
-  return Settle(page, run);
+  return Settle(page, await ChooseProfile(session, page, bytes, { stampSeconds }));
 }
 
 async function Press(page, ...keys) {

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ExportCases, OpenSession, OpenPage, Row, WithFreshPage, Settle, ProfileOnDisk,
+import { ChooseProfile, ExportCases, OpenSession, OpenPage, Row, WithFreshPage, Settle,
   GameFolderInPage,
   ProfileInPage, FromHex, WEB_DIR } from './browser.mjs';
 import { Serve } from '../../tools/static-server.mjs';
@@ -36,11 +36,7 @@ const WithPage = (body, options = {}) => WithFreshPage(session, body, options);
 
 // Chooses the file through the page's input; the number of the run it starts (once asked,
 // when its name is not USERS.DAT).
-async function ChooseFile(page, bytes, name = 'USERS.DAT') {
-  const run = (await page.evaluate(() => window.bmedit.runs())) + 1;
-  await page.locator('#file-input').setInputFiles(ProfileOnDisk(session, bytes, 784042930, name));
-  return run;
-}
+const ChooseFile = (page, bytes, name = 'USERS.DAT') => ChooseProfile(session, page, bytes, { name });
 
 async function Download(page, selector) {
   const [download] = await Promise.all([page.waitForEvent('download'),
