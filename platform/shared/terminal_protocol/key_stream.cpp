@@ -117,19 +117,18 @@ int AnswerHeadAt() {
 }
 
 // How many pending bytes the decoder may look at: while answers are awaited, none from the
-// start of one that has not come whole (a lone ESC last among them may be one too). The
-// decoder would otherwise end a string or a sequence at that ESC, which the answer, once
-// whole and taken out, does not end: the keys would depend on how the bytes were split.
-// In the rest of a sequence being swallowed the first byte counts too.
+// start of one that has not come whole (a lone ESC or C1 control last among them may be one
+// too), the first byte included. The decoder would otherwise end a string or a sequence at
+// that ESC or C1 control, which the answer, once whole and taken out, does not end, or take
+// a lone 8-bit DCS or OSC for a control of its own and the answer's body after it for keys:
+// the keys would depend on how the bytes were split.
 size_t DecodableLength() {
   const size_t length = g_stream.pending_length;
   if (!g_stream.awaiting_replies) return length;
-  const size_t first = g_stream.swallowing != KeyDecoder::kFramingNone ? 0 : 1;
-  for (size_t at = first; at < length; ++at) {
+  for (size_t at = 0; at < length; ++at) {
     const uint8_t byte = g_stream.pending[at];
     if (byte != kEscByte && byte < 0x80) continue;
-    if (at + 1 == length && byte == kEscByte) return at;
-    if (TerminalReplies::BeginsAnswer(g_stream.pending + at, length - at, g_stream.replies)) {
+    if (TerminalReplies::MayBeginAnswer(g_stream.pending + at, length - at, g_stream.replies)) {
       return at;
     }
   }
@@ -161,8 +160,11 @@ void DecodePending(uint64_t now_ms) {
       decodable = DecodableLength();  // out of the sequence: the first byte is the decoder's
       continue;
     }
+    // Held back whole (an answer's start): it waits as an unfinished key does.
     const KeyDecoder::Decoded decoded =
-        KeyDecoder::Decode(g_stream.pending, decodable, g_stream.utf8, g_stream.kitty_keys);
+        decodable == 0
+            ? KeyDecoder::Decoded{KeyDecoder::kNeedMore, 0, 0}
+            : KeyDecoder::Decode(g_stream.pending, decodable, g_stream.utf8, g_stream.kitty_keys);
     if (decoded.outcome == KeyDecoder::kNeedMore) {
       if (g_stream.pending_length == kPendingCapacity) {
         StartSwallowing();

@@ -242,7 +242,11 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies) {
 }
 
 bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies) {
-  return length >= 2 && !replies.primary_seen &&
+  return length >= 2 && MayBeginAnswer(bytes, length, replies);
+}
+
+bool MayBeginAnswer(const uint8_t* bytes, size_t length, const Replies& replies) {
+  return length >= 1 && !replies.primary_seen &&
          AnswerAt(bytes, length, replies.utf8).kind == kIncomplete;
 }
 

@@ -120,6 +120,9 @@ size_t TakeAnswer(const uint8_t* bytes, size_t length, Replies& replies);
 // Whether `bytes[0, length)` (at least two of them) can only be the start of an answer that is
 // still awaited: the rest of it will come.
 bool BeginsAnswer(const uint8_t* bytes, size_t length, const Replies& replies);
+// The same for one byte or more: a lone ESC, or the C1 control of an answer in 8-bit form
+// alone (9Bh, 90h or 9Dh; C2 in UTF-8), may begin one too, or may be the key it is typed as.
+bool MayBeginAnswer(const uint8_t* bytes, size_t length, const Replies& replies);
 
 // The rest of an awaited answer whose first `head_length` bytes came alone, too long ago to
 // be held with what follows: how many of `bytes[0, length)` end it (recorded in `replies`),

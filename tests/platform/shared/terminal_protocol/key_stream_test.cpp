@@ -454,6 +454,43 @@ TEST_F(KeyStreamTest, AnAnswerComingInsideAStringLeavesItWhole) {
   }
 }
 
+// Found by fuzzing: an awaited answer in 8-bit form (9Bh, 90h, 9Dh, or after C2 in UTF-8)
+// fed one byte at a time gives the keys it gives in one piece: its C1 control, alone so far,
+// is held back from the decoder, which would otherwise end the sequence before it there
+// (SS3 with its final byte after the answer), or take a lone DCS or OSC for no more than
+// itself and the answer's body for keys.
+TEST_F(KeyStreamTest, AnAnswerInEightBitFormGivesTheSameKeysByteByByte) {
+  struct Case {
+    bool utf8;
+    std::string bytes;
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {
+      {false, "\x8f\x9b?64cA", {0x4800}},
+      {true, "\x1bO\xc2\x9b?64cA", {0x4800}},
+      {false, "\x90" "1$r2 q\x9c" "7", {kSeven}},
+      {true, "\xc2\x90" "1$r2 q\xc2\x9c" "7", {kSeven}},
+      {false, "\x9d" "12;rgb:0/0/0\x07" "7", {kSeven}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KeyCases::Printable(c.bytes));
+    for (const bool byte_by_byte : {false, true}) {
+      SCOPED_TRACE(byte_by_byte ? "byte by byte" : "whole");
+      Reset(c.utf8, KeyStream::kDefaultEscapeDelayMs);
+      TerminalReplies::Replies none{};
+      none.utf8 = c.utf8;
+      KeyStream::AwaitReplies(none, 0);
+      if (byte_by_byte) {
+        for (const char byte : c.bytes) Feed(std::string(1, byte), 100);
+      } else {
+        Feed(c.bytes, 100);
+      }
+      KeyStream::Expire(1000);
+      EXPECT_EQ(TakeAll(), c.keys);
+    }
+  }
+}
+
 // An answer whose halves come far apart (over a lossy link): its start is given up on, but
 // its rest is no keys; the keys typed between them are, and a typed Esc before it is Esc.
 TEST_F(KeyStreamTest, TheRestOfAnAnswerSplitFarApartIsNoKeys) {
