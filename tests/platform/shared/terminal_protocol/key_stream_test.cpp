@@ -456,21 +456,22 @@ TEST_F(KeyStreamTest, AnAnswerComingInsideAStringLeavesItWhole) {
 
 // Found by fuzzing: an awaited answer in 8-bit form (9Bh, 90h, 9Dh, or after C2 in UTF-8)
 // fed one byte at a time gives the keys it gives in one piece: its C1 control, alone so far,
-// is held back from the decoder, which would otherwise end the sequence before it there
-// (SS3 with its final byte after the answer), or take a lone DCS or OSC for no more than
-// itself and the answer's body for keys.
+// is held back from the decoder, which would otherwise end the sequence before it at that
+// control (an SS3 whose final byte comes after the answer), or take a lone DCS or OSC for a
+// control of its own and the answer's body for keys.
 TEST_F(KeyStreamTest, AnAnswerInEightBitFormGivesTheSameKeysByteByByte) {
   struct Case {
     bool utf8;
     std::string bytes;
     std::vector<uint16_t> keys;
   };
+  const std::string dcs = "\x90", utf8_dcs = "\xc2\x90", osc = "\x9d";
   const Case cases[] = {
       {false, "\x8f\x9b?64cA", {0x4800}},
       {true, "\x1bO\xc2\x9b?64cA", {0x4800}},
-      {false, "\x90" "1$r2 q\x9c" "7", {kSeven}},
-      {true, "\xc2\x90" "1$r2 q\xc2\x9c" "7", {kSeven}},
-      {false, "\x9d" "12;rgb:0/0/0\x07" "7", {kSeven}},
+      {false, dcs + "1$r2 q\x9cz", {kLetterZ}},
+      {true, utf8_dcs + "1$r2 q\xc2\x9cz", {kLetterZ}},
+      {false, osc + "12;rgb:0/0/0\x07z", {kLetterZ}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(KeyCases::Printable(c.bytes));
