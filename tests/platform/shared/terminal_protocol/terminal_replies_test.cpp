@@ -266,6 +266,14 @@ TEST(TerminalRepliesTest, TheRestOfAnAnswerIsKnownByItsStart) {
   const auto* head_bytes = reinterpret_cast<const uint8_t*>(head.data());
   EXPECT_TRUE(TerminalReplies::BeginsAnswer(head_bytes, head.size(), replies));
   EXPECT_FALSE(TerminalReplies::BeginsAnswer(head_bytes, 1, replies)) << "a lone Esc";
+  EXPECT_TRUE(TerminalReplies::MayBeginAnswer(head_bytes, 1, replies)) << "a lone Esc";
+  for (const char* lone : {"\x9b", "\x90", "\x9d"}) {
+    EXPECT_TRUE(TerminalReplies::MayBeginAnswer(reinterpret_cast<const uint8_t*>(lone), 1, replies))
+        << "an 8-bit control alone";
+  }
+  EXPECT_FALSE(
+      TerminalReplies::MayBeginAnswer(reinterpret_cast<const uint8_t*>("\xe9"), 1, replies))
+      << "a Latin-1 letter";
   const std::string keys = "5";
   EXPECT_EQ(TerminalReplies::TakeAnswerTail(head_bytes, head.size(),
                                             reinterpret_cast<const uint8_t*>(keys.data()),
