@@ -116,23 +116,35 @@ int AnswerHeadAt() {
   return -1;
 }
 
+// An answer opens with ESC or a C1 control (or its UTF-8 lead).
+bool MayOpenAnswer(uint8_t byte) { return byte == kEscByte || byte >= 0x80; }
+
 // How many pending bytes the decoder may look at: while answers are awaited, none from the
 // start of one that has not come whole (a lone ESC or C1 control last among them may be one
 // too), the first byte included. The decoder would otherwise end a string or a sequence at
 // that ESC or C1 control, which the answer, once whole and taken out, does not end, or take
 // a lone 8-bit DCS or OSC for a control of its own and the answer's body after it for keys:
-// the keys would depend on how the bytes were split.
+// the keys would depend on how the bytes were split. The bytes before such a start that
+// begin an answer up to it are held back with it: once it is taken out, they may be joined
+// into one with the bytes after it, as when they come at once.
 size_t DecodableLength() {
   const size_t length = g_stream.pending_length;
   if (!g_stream.awaiting_replies) return length;
-  for (size_t at = 0; at < length; ++at) {
-    const uint8_t byte = g_stream.pending[at];
-    if (byte != kEscByte && byte < 0x80) continue;
-    if (TerminalReplies::MayBeginAnswer(g_stream.pending + at, length - at, g_stream.replies)) {
+  const uint8_t* pending = g_stream.pending;
+  size_t held = length;
+  for (size_t at = 0; at < length && held == length; ++at) {
+    if (MayOpenAnswer(pending[at]) &&
+        TerminalReplies::MayBeginAnswer(pending + at, length - at, g_stream.replies)) {
+      held = at;
+    }
+  }
+  for (size_t at = 0; at < held; ++at) {
+    if (MayOpenAnswer(pending[at]) &&
+        TerminalReplies::MayBeginAnswer(pending + at, held - at, g_stream.replies)) {
       return at;
     }
   }
-  return length;
+  return held;
 }
 
 // Drops `count` decoded bytes; `decodable` (how far the decoder may look) is kept, less

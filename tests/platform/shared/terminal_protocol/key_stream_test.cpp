@@ -454,12 +454,14 @@ TEST_F(KeyStreamTest, AnAnswerComingInsideAStringLeavesItWhole) {
   }
 }
 
-// Found by fuzzing: an awaited answer in 8-bit form (9Bh, 90h, 9Dh, or after C2 in UTF-8)
-// fed one byte at a time gives the keys it gives in one piece: its C1 control, alone so far,
-// is held back from the decoder, which would otherwise end the sequence before it at that
-// control (an SS3 whose final byte comes after the answer), or take a lone DCS or OSC for a
-// control of its own and the answer's body for keys.
-TEST_F(KeyStreamTest, AnAnswerInEightBitFormGivesTheSameKeysByteByByte) {
+// Found by fuzzing: awaited answers among typed bytes, fed one byte at a time, give the keys
+// they give in one piece. An answer's C1 control alone so far (9Bh, 90h, 9Dh, or after C2
+// in UTF-8) is held back from the decoder, which would otherwise end the sequence before it
+// at that control (an SS3 whose final byte comes after the answer), or take a lone DCS or OSC
+// for a control of its own and the answer's body for keys. So are the bytes before an
+// answer's start that begin one up to it (ESC P 1 here, made whole once the cursor report
+// is out), which the decoder would otherwise read as the end of the CSI before them.
+TEST_F(KeyStreamTest, AnswersAmongTypedBytesGiveTheSameKeysByteByByte) {
   struct Case {
     bool utf8;
     std::string bytes;
@@ -472,6 +474,7 @@ TEST_F(KeyStreamTest, AnAnswerInEightBitFormGivesTheSameKeysByteByByte) {
       {false, dcs + "1$r2 q\x9cz", {kLetterZ}},
       {true, utf8_dcs + "1$r2 q\xc2\x9cz", {kLetterZ}},
       {false, osc + "12;rgb:0/0/0\x07z", {kLetterZ}},
+      {true, "\x1b[\x1bP1\x1b[5;9R+r\x1b\\5\x1b[Az", {0x4800, kLetterZ}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(KeyCases::Printable(c.bytes));
