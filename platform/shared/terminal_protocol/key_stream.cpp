@@ -138,6 +138,7 @@ size_t DecodableLength() {
       held = at;
     }
   }
+  if (held == length) return length;
   for (size_t at = 0; at < held; ++at) {
     if (MayOpenAnswer(pending[at]) &&
         TerminalReplies::MayBeginAnswer(pending + at, held - at, g_stream.replies)) {
