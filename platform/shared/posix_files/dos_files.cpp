@@ -483,56 +483,62 @@ uint16_t WritePart(const OpenFile& file, const char* part) {
   return error;
 }
 
+// The backup's name beside the file, and the name it is written under until it is whole.
+struct BackupNames {
+  char backup[kResolvedCapacity];
+  char part[kResolvedCapacity];
+};
+
+// False when a name does not fit.
+bool NamesBeside(const OpenFile& file, BackupNames& names) {
+  return Beside(file, kBackupName, names.backup) && Beside(file, kBackupPartName, names.part);
+}
+
+// The whole part takes the backup's name, over an older backup, and the folder's entries
+// reach the disk.
+uint16_t PartBecomesBackup(const BackupNames& names) {
+  if (rename(names.part, names.backup) != 0) return ErrorNumber();
+  FlushFolder(names.backup);
+  return 0;
+}
+
 }  // namespace
 
 uint16_t FileKeepBackup(FileHandle handle) {
   const OpenFile* file = FindOpenFile(handle.value);
   if (file == nullptr) return EBADF;
-  char backup[kResolvedCapacity];
-  char part[kResolvedCapacity];
-  if (!Beside(*file, kBackupName, backup) || !Beside(*file, kBackupPartName, part)) {
-    return ENAMETOOLONG;
-  }
-  const uint16_t error = WritePart(*file, part);
-  if (error != 0) return error;
-  if (rename(part, backup) != 0) {
-    const uint16_t rename_error = ErrorNumber();
-    unlink(part);
-    return rename_error;
-  }
-  FlushFolder(backup);
-  return 0;
+  BackupNames names;
+  if (!NamesBeside(*file, names)) return ENAMETOOLONG;
+  uint16_t error = WritePart(*file, names.part);
+  if (error == 0) error = PartBecomesBackup(names);
+  if (error != 0) unlink(names.part);
+  return error;
 }
 
 uint16_t FileRestoreBackup(FileHandle handle) {
   OpenFile* file = FindOpenFile(handle.value);
   if (file == nullptr) return EBADF;
-  char backup[kResolvedCapacity];
-  char part[kResolvedCapacity];
-  if (!Beside(*file, kBackupName, backup) || !Beside(*file, kBackupPartName, part)) {
-    return ENAMETOOLONG;
-  }
+  BackupNames names;
+  if (!NamesBeside(*file, names)) return ENAMETOOLONG;
   int source;
   do {
-    source = open(backup, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    source = open(names.backup, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (source < 0 && errno == EINTR);
   if (source < 0) return ErrorNumber();
   struct stat kept;
   uint16_t error = fstat(source, &kept) != 0 ? ErrorNumber() : 0;
   if (error == 0 && !S_ISREG(kept.st_mode)) error = ENOENT;
-  // The file as it is now is kept whole before a byte of it changes; the backup itself
-  // becomes the new one only once the file holds what it held.
-  // Once a byte of the file changed, the part is all that holds what it held: it stays,
-  // whatever fails after.
-  if (error == 0) error = WritePart(*file, part);
+  // The file as it is now is kept whole as the part before a byte of it changes, and the
+  // part becomes the backup only once the file holds the backup's bytes. Once a byte of the
+  // file changed, the part is all that holds what it held: it stays, whatever fails after.
+  if (error == 0) error = WritePart(*file, names.part);
   if (error == 0) {
     error = CopyBytes(source, file->descriptor);
     file->written = true;
     if (error == 0) error = StampAndFlush(file->descriptor, kept);
   }
   close(source);
-  if (error == 0 && rename(part, backup) != 0) error = ErrorNumber();
-  if (error == 0) FlushFolder(backup);
+  if (error == 0) error = PartBecomesBackup(names);
   // What the file holds now is this program's own.
   TakeCopy(*file);
   NoteOwnTime(*file);
