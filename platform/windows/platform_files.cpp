@@ -260,20 +260,19 @@ uint16_t WritePart(HANDLE file) {
 // The part, whole and flushed, becomes the backup; the rename reaches the disk before it
 // returns.
 uint16_t PartBecomesBackup() {
-  if (MoveFileExW(g_backup_part, g_backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return 0;
-  }
-  const uint16_t error = LastError();
-  DeleteFileW(g_backup_part);
-  return error;
+  return MoveFileExW(g_backup_part, g_backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : LastError();
 }
 
 uint16_t KeepBackup(FileHandle handle) {
   HANDLE file = Handle(handle);
   if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
   if (!TakeBackupNames(handle.value - 1)) return ERROR_FILENAME_EXCED_RANGE;
-  const uint16_t error = WritePart(file);
-  return error != 0 ? error : PartBecomesBackup();
+  uint16_t error = WritePart(file);
+  if (error == 0) error = PartBecomesBackup();
+  if (error != 0) DeleteFileW(g_backup_part);
+  return error;
 }
 
 }  // namespace
@@ -331,10 +330,7 @@ uint16_t FileRestoreBackup(FileHandle handle) {
     if (error == 0) error = StampAndFlush(file, backup);
   }
   CloseHandle(backup);
-  if (error == 0 &&
-      !MoveFileExW(g_backup_part, g_backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = LastError();
-  }
+  if (error == 0) error = PartBecomesBackup();
   // What the file holds now is this program's own.
   TakeCopy(file, g_copies[slot]);
   FILETIME written;
