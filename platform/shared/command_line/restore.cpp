@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "editor/profile_session.h"
 #include "platform/platform.h"
 #include "platform/shared/command_line/after_run.h"
 #include "platform/shared/command_line/command_line.h"
@@ -11,8 +12,9 @@
 namespace Restore {
 namespace {
 
-constexpr uint8_t kSavePath[] = "userdata\\users.dat";
-constexpr uint8_t kSavePathLength = sizeof kSavePath - 1;
+// The save file's name as the form opens it.
+const uint8_t* const kSavePath = reinterpret_cast<const uint8_t*>(Editor::kProfilePath.chars);
+constexpr uint8_t kSavePathLength = Editor::kProfilePath.length;
 // The file not found, in the numbers of DOS, POSIX and Windows alike; the path not found,
 // DOS's and Windows' (POSIX says ENOENT for both).
 constexpr uint16_t kNoSuchFile = 2;
