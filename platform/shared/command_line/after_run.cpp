@@ -13,8 +13,6 @@ constexpr uint8_t kStatusReadPastEnd = 100;
 
 bool g_no_display = false;
 
-void Emit(Reason reason, const char* subject, const char* detail) { Say(reason, subject, detail); }
-
 void WriteFinalScreen() {
   uint8_t text[PcModel::kColumns];
   for (uint8_t row = 0; row < PcModel::FinalScreenRows(); ++row) {
@@ -33,7 +31,7 @@ void ReportOpen(bool ended, uint8_t status) {
   const uint16_t error = OpenRecord::Error();
   if (error != 0) {
     if (ended) {
-      Emit(CommandLineHost::RefusalOf(error, name), name, CommandLineHost::ErrorWords(error));
+      Say(CommandLineHost::RefusalOf(error, name), name, CommandLineHost::ErrorWords(error));
     }
     return;
   }
@@ -41,30 +39,30 @@ void ReportOpen(bool ended, uint8_t status) {
     const int64_t size = CommandLineHost::SizeOf(name);
     if (size >= 0 && size < Editor::kRecordEnd) {
       char digits[21];
-      Emit(Reason::kTooShort, name, DecimalOf(size, digits));
+      Say(Reason::kTooShort, name, DecimalOf(size, digits));
     }
     return;
   }
-  if (OpenRecord::ChangedByOther()) Emit(Reason::kChangedByOther, name, "");
+  if (OpenRecord::ChangedByOther()) Say(Reason::kChangedByOther, name, "");
   const uint16_t backup_error = OpenRecord::BackupError();
   if (backup_error != 0) {
-    Emit(Reason::kBackupFailed, name, CommandLineHost::ErrorWords(backup_error));
+    Say(Reason::kBackupFailed, name, CommandLineHost::ErrorWords(backup_error));
   }
   if (!ended) return;
   const char* twin = CommandLineHost::CaseTwinOf(name);
-  if (twin != nullptr) Emit(Reason::kCaseTwin, name, twin);
+  if (twin != nullptr) Say(Reason::kCaseTwin, name, twin);
 }
 
 // The lines on standard error after the closing lines; `ended` and `status` as ReportOpen's.
 void Reasons(bool ended, uint8_t status) {
   if (ended && !OpenRecord::Tried()) {
     const char* directory = CommandLineHost::CurrentDirectory();
-    if (*directory != '\0') Emit(Reason::kNotFound, directory, "");
+    if (*directory != '\0') Say(Reason::kNotFound, directory, "");
   }
   if (OpenRecord::Tried()) ReportOpen(ended, status);
   const char* name = nullptr;
   const char* reason = nullptr;
-  if (CommandLineHost::TakeStampLoss(name, reason)) Emit(Reason::kStampLost, name, reason);
+  if (CommandLineHost::TakeStampLoss(name, reason)) Say(Reason::kStampLost, name, reason);
 }
 
 }  // namespace
